@@ -1,0 +1,43 @@
+# kv_embed_resources(<target> <dir>): every file under <dir> becomes program data, reachable
+# as KvDownloader::Res::<symbol> with KvDownloader::Res::<symbol>_len (declared in the
+# generated KvResources.h) and through KvDownloader::FindResource("<relative path>").
+# The symbol is the relative path with every character outside [A-Za-z0-9] turned into "_".
+function(kv_embed_resources target dir)
+    if(NOT TARGET kv_embed_tool)
+        add_executable(kv_embed_tool ${PROJECT_SOURCE_DIR}/tools/embed_resource.cpp)
+    endif()
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${dir}/*)
+    list(FILTER files EXCLUDE REGEX "/(README[^/]*|\\.gitkeep)$")
+    list(SORT files)
+    set(gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
+    set(header "// Generated from ${dir}; do not edit.\n#pragma once\n#include <cstdint>\n")
+    string(APPEND header "namespace KvDownloader {\nnamespace Res {\n")
+    set(table "")
+    set(sources "")
+    foreach(f IN LISTS files)
+        file(RELATIVE_PATH rel ${dir} ${f})
+        string(REGEX REPLACE "[^A-Za-z0-9]" "_" sym "${rel}")
+        set(out ${gen}/res/${sym}.cpp)
+        add_custom_command(OUTPUT ${out}
+            COMMAND kv_embed_tool ${f} ${out} ${sym}
+            DEPENDS kv_embed_tool ${f}
+            COMMENT "Embedding ${rel}" VERBATIM)
+        list(APPEND sources ${out})
+        string(APPEND header "extern const unsigned char ${sym}[];\nextern const std::uint32_t ${sym}_len;\n")
+        string(APPEND table "    {\"${rel}\", Res::${sym}, &Res::${sym}_len},\n")
+    endforeach()
+    string(APPEND header "}  // namespace Res\n\n")
+    string(APPEND header "// The embedded file at a path relative to resources/, or false when there is none.\n")
+    string(APPEND header "bool FindResource(const char* path, const unsigned char** data, std::uint32_t* size);\n")
+    string(APPEND header "}  // namespace KvDownloader\n")
+    file(CONFIGURE OUTPUT ${gen}/KvResources.h CONTENT "${header}" @ONLY)
+    set(lookup "#include \"KvResources.h\"\n#include <cstring>\nnamespace KvDownloader {\n")
+    string(APPEND lookup "namespace {\nstruct Entry {\n    const char* path;\n    const unsigned char* data;\n    const std::uint32_t* size;\n};\n")
+    string(APPEND lookup "const Entry kEntries[] = {\n${table}    {nullptr, nullptr, nullptr}};\n}  // namespace\n")
+    string(APPEND lookup "bool FindResource(const char* path, const unsigned char** data, std::uint32_t* size) {\n")
+    string(APPEND lookup "    for (const Entry* e = kEntries; e->path; ++e) {\n")
+    string(APPEND lookup "        if (std::strcmp(e->path, path) == 0) {\n            *data = e->data;\n            *size = *e->size;\n            return true;\n        }\n    }\n    return false;\n}\n}  // namespace KvDownloader\n")
+    file(CONFIGURE OUTPUT ${gen}/res/KvResourceTable.cpp CONTENT "${lookup}" @ONLY)
+    add_library(${target} STATIC ${gen}/res/KvResourceTable.cpp ${sources})
+    target_include_directories(${target} PUBLIC ${gen})
+endfunction()

@@ -1,0 +1,50 @@
+#include "base/KvBuildSettings.h"
+
+#include <cstdlib>
+
+#include "KvBuildConfig.h"
+
+namespace KvDownloader {
+
+namespace {
+
+std::string Setting(const char* builtIn, const char* envName) {
+#if KV_TEST_BUILD
+    const char* env = std::getenv(envName);
+    if (env && *env) {
+        return env;
+    }
+#else
+    (void)envName;
+#endif
+    return builtIn;
+}
+
+}  // namespace
+
+std::string KvBuildSettings::BuildType() {
+    return KV_BUILD_TYPE;
+}
+std::string KvBuildSettings::AppType() {
+    return KV_APP_TYPE;
+}
+std::string KvBuildSettings::VendorApiBase() {
+    return Setting(KV_VENDOR_API_BASE, "KV_API_BASE");
+}
+std::string KvBuildSettings::VendorWebBase() {
+    return Setting(KV_VENDOR_WEB_BASE, "KV_WEB_BASE");
+}
+std::string KvBuildSettings::TelemetryBase() {
+    return Setting(KV_TELEMETRY_BASE, "KV_TELEMETRY_BASE");
+}
+std::string KvBuildSettings::PackagePublisher() {
+    return KV_PACKAGE_PUBLISHER;
+}
+std::string KvBuildSettings::CaFile() {
+    return Setting("", "KV_CA_FILE");
+}
+bool KvBuildSettings::IsTestBuild() {
+    return KV_TEST_BUILD != 0;
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace KvDownloader {
+
+// Server addresses and identity fixed at build time. Only a test build lets the environment
+// (KV_API_BASE, KV_WEB_BASE, KV_TELEMETRY_BASE, KV_CA_FILE) point them elsewhere; a release
+// build never takes its server addresses from outside.
+class KvBuildSettings {
+public:
+    static std::string BuildType();
+    static std::string AppType();
+    static std::string VendorApiBase();
+    static std::string VendorWebBase();
+    static std::string TelemetryBase();
+    static std::string PackagePublisher();
+    // Extra CA bundle for TLS peers; always empty in a release build.
+    static std::string CaFile();
+    static bool IsTestBuild();
+};
+
+}  // namespace KvDownloader

@@ -1,0 +1,54 @@
+#include "base/KvLogger.h"
+
+#include <wx/datetime.h>
+
+#include "platform/Platform.h"
+
+namespace KvDownloader {
+
+KvLogger& KvLogger::GetInstance() {
+    static KvLogger instance;
+    return instance;
+}
+
+wxString KvLogger::GetLogPath() {
+    const std::string dir = Platform::TempDir();
+    if (dir.empty()) {
+        return wxString();
+    }
+    return wxString::FromUTF8(dir) + "/PilvoInstaller_log.txt";
+}
+
+KvLogger::KvLogger() {
+    const std::string path = GetLogPath().utf8_string();
+    if (path.empty()) {
+        return;
+    }
+    int fd = Platform::OpenAppend(path);
+    if (fd < 0) {
+        fd = Platform::CreateTruncate(path);
+    }
+    if (fd >= 0) {
+        m_file.Attach(fd);
+    }
+}
+
+KvLogger::~KvLogger() {
+    if (m_file.IsOpened()) {
+        m_file.Close();
+    }
+}
+
+void KvLogger::Log(const wxString& message, const wxString& sourcePath, int line) {
+    wxMutexLocker lock(m_mutex);
+    if (!m_file.IsOpened()) {
+        return;
+    }
+    const wxString time = wxDateTime::Now().Format("%H:%M:%S");
+    const std::string utf8 =
+        wxString::Format("[%s:%d] %s - %s", sourcePath, line, time, message).utf8_string() + "\n";
+    m_file.Write(utf8.data(), utf8.size());
+    m_file.Flush();
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,51 @@
+#include "ui/KvDownloaderApp.h"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "base/KvLogger.h"
+
+namespace KvDownloader {
+
+namespace {
+bool s_endedAsSecondInstance = false;
+}  // namespace
+
+bool KvDownloaderApp::EndedAsSecondInstance() {
+    return s_endedAsSecondInstance;
+}
+
+bool KvDownloaderApp::OnInit() {
+    m_checker = new wxSingleInstanceChecker();
+    if (m_checker->IsAnotherRunning()) {
+        KV_LOG(wxString("[DEBUG] ") + "KvDownloader is opened ");
+        delete m_checker;
+        m_checker = nullptr;
+        s_endedAsSecondInstance = true;
+        return false;
+    }
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    ShowFirstPage();
+    return true;
+}
+
+void KvDownloaderApp::ShowFirstPage() {
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, "Pilvo", wxDefaultPosition, wxSize(826, 576), wxBORDER_NONE);
+    frame->SetBackgroundColour(wxColour(48, 51, 55));
+    frame->Centre();
+    frame->Show();
+}
+
+int KvDownloaderApp::OnExit() {
+    delete m_checker;
+    m_checker = nullptr;
+    return 0;
+}
+
+KvDownloaderApp::~KvDownloaderApp() {
+    delete m_checker;
+}
+
+}  // namespace KvDownloader

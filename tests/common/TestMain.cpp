@@ -1,0 +1,72 @@
+#include "common/TestMain.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/TestEnv.h"
+
+namespace KvTest {
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override {
+        wxImage::AddHandler(new wxJPEGHandler);
+        wxImage::AddHandler(new wxPNGHandler);
+        return true;
+    }
+};
+
+}  // namespace
+
+int RunUnitTests(int argc, char** argv) {
+    TestEnv::Init();
+    testing::InitGoogleTest(&argc, argv);
+    wxInitializer init;
+    if (!init.IsOk()) {
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
+
+int RunGuiTests(int argc, char** argv) {
+    TestEnv::Init();
+    testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
+
+void PumpEvents(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoop> own;
+    if (!loop) {
+        own.reset(new wxEventLoop);
+        loop = own.get();
+    }
+    wxEventLoopActivator activate(loop);
+    do {
+        while (loop->Pending()) {
+            loop->Dispatch();
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+}
+
+}  // namespace KvTest

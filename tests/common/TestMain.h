@@ -1,0 +1,14 @@
+#pragma once
+
+namespace KvTest {
+
+// Entry points of the test binaries. Both give the process private folders first.
+// Toolkit base only (no windows).
+int RunUnitTests(int argc, char** argv);
+// Full GUI toolkit, initialised once, for tests that build real windows or need an event loop.
+int RunGuiTests(int argc, char** argv);
+
+// Runs the toolkit's pending events for about ms milliseconds.
+void PumpEvents(int ms);
+
+}  // namespace KvTest
