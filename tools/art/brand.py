@@ -5,8 +5,7 @@ import math
 
 import numpy as np
 
-from paint import (FONT_SANS_BOLD, FONT_WORDMARK, Mask, RgbaCanvas, ellipse, line, linear,
-                   polygon, rrect, shape, text, text_width, arc)
+from paint import FONT_WORDMARK, Mask, RgbaCanvas, ellipse, line, linear, polygon, shape, text
 
 PANEL = (48, 51, 55)
 ACCENT = (255, 224, 80)

@@ -65,9 +65,6 @@ class Mask:
     def shifted(self, dx, dy):
         return Mask(self.x0 + dx, self.y0 + dy, self.a)
 
-    def scaled(self, k):
-        return Mask(self.x0, self.y0, self.a * k)
-
     def _aligned(self, other):
         x0, y0 = min(self.x0, other.x0), min(self.y0, other.y0)
         x1 = max(self.x0 + self.w, other.x0 + other.w)
@@ -111,9 +108,6 @@ class Pen:
         a, b = self.p(cx - rx, cy - ry), self.p(cx + rx, cy + ry)
         self.d.ellipse([a, b], fill=fill)
 
-    def rect(self, x0, y0, x1, y1, fill=255):
-        self.d.rectangle([self.p(x0, y0), self.p(x1, y1)], fill=fill)
-
     def rrect(self, x0, y0, x1, y1, r, fill=255):
         self.d.rounded_rectangle([self.p(x0, y0), self.p(x1, y1)], radius=r * self.ss, fill=fill)
 
@@ -123,13 +117,6 @@ class Pen:
         if caps:
             for x, y in (pts[0], pts[-1]):
                 self.ellipse(x, y, width / 2.0, fill=fill)
-
-    def arc(self, cx, cy, r, a0, a1, width, fill=255):
-        """Arc from angle a0 to a1 in degrees (0 = east, clockwise on screen)."""
-        steps = max(8, int(abs(a1 - a0) / 3))
-        pts = [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * i / steps)),
-                cy + r * math.sin(math.radians(a0 + (a1 - a0) * i / steps))) for i in range(steps + 1)]
-        self.line(pts, width, fill)
 
     def text(self, x, y, s, path, size, anchor="la", fill=255, index=0):
         f = font(path, size * self.ss, index)
@@ -167,11 +154,6 @@ def line(pts, width, caps=True):
                  lambda p: p.line(pts, width, caps=caps))
 
 
-def arc(cx, cy, r, a0, a1, width):
-    m = r + width
-    return shape((cx - m, cy - m, cx + m, cy + m), lambda p: p.arc(cx, cy, r, a0, a1, width))
-
-
 def text(x, y, s, path, size, anchor="la", index=0):
     f = font(path, size, index)
     l, t, r, b = f.getbbox(s, anchor=anchor)
@@ -195,18 +177,6 @@ def linear(p0, p1, stops):
 
     def paint(xs, ys):
         t = np.clip(((xs - p0[0]) * dx + (ys - p0[1]) * dy) / n2, 0.0, 1.0)
-        return np.stack([np.interp(t, ts, cs[:, k]) for k in range(3)], axis=-1)
-
-    return paint
-
-
-def radial(c, r, stops, ry=None):
-    ts = np.array([s[0] for s in stops], np.float32)
-    cs = np.array([rgb(s[1]) for s in stops], np.float32)
-    ry = r if ry is None else ry
-
-    def paint(xs, ys):
-        t = np.clip(np.sqrt(((xs - c[0]) / r) ** 2 + ((ys - c[1]) / ry) ** 2), 0.0, 1.0)
         return np.stack([np.interp(t, ts, cs[:, k]) for k in range(3)], axis=-1)
 
     return paint
@@ -296,15 +266,6 @@ def local(m, x, y, w, h):
     return out
 
 
-def rgba_image(m, colour):
-    """A straight-alpha RGBA image of a mask (at its own size) in one colour."""
-    h, w = m.a.shape
-    out = np.zeros((h, w, 4), np.uint8)
-    out[..., :3] = colour[:3]
-    out[..., 3] = (np.clip(m.a, 0, 1) * 255 + 0.5).astype(np.uint8)
-    return Image.fromarray(out, "RGBA")
-
-
 class RgbaCanvas(Canvas):
     """Transparent canvas for icons; colours are kept premultiplied by coverage."""
 
@@ -336,14 +297,6 @@ class RgbaCanvas(Canvas):
         al = self.alpha[y0:y1, x0:x1]
         al *= 1.0 - a
         al += a
-
-    def erase(self, m):
-        x0, y0, x1, y1 = self._box(m)
-        if x1 <= x0 or y1 <= y0:
-            return
-        a = m.a[y0 - m.y0:y1 - m.y0, x0 - m.x0:x1 - m.x0]
-        self.px[y0:y1, x0:x1] *= 1.0 - a[..., None]
-        self.alpha[y0:y1, x0:x1] *= 1.0 - a
 
     def image(self):
         al = np.clip(self.alpha, 0.0, 1.0)

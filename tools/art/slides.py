@@ -56,13 +56,6 @@ def slide_welcome():
     return c
 
 
-def render_all():
-    """Name -> Canvas for every slide file."""
-    welcome = slide_welcome()
-    mirrored = Canvas.from_array(welcome.px[:, ::-1])
-    return {"slide1_ltr.jpg": welcome, "slide1_rtl.jpg": mirrored}
-
-
 def _layer_images(w, h):
     """Sky, land and forest of one picture as separate RGBA layers, plus a tint layer."""
     kw = dict(palette="dusk", seed=5, horizon=0.62, sun=(0.7, 0.36), sun_r=0.05, peak=0.3)
@@ -410,9 +403,6 @@ def slide_headline(lang, background):
     c.paint(rrect(x, y0 + len(lines) * lead - 70, x + 150, y0 + len(lines) * lead - 54, 8), ACCENT)
     return c
 
-
-def slide_headline_en():
-    return slide_headline("default", slide_headline_background())
 
 
 def _device(c, x0, y0, x1, y1, bezel, radius, photo_kw):

@@ -6,8 +6,8 @@ import math
 import numpy as np
 from PIL import Image
 
-from brand import ACCENT, INK, PANEL, cloud_masks
-from paint import Canvas, Mask, arc, ellipse, line, linear, polygon, rrect
+from brand import ACCENT, INK, PANEL
+from paint import Canvas, Mask, ellipse, line, linear, polygon, rrect
 
 GLASS = PANEL
 HAIRLINE = (255, 255, 255)
@@ -159,22 +159,6 @@ def glyph(name, cx, cy, s):
         return band.minus(rrect(cx - 14 * k, cy - 12 * k, cx + 14 * k, cy + 12 * k, 4 * k))
     if name == "sparkle":
         return star(cx, cy, 40 * k).union(star(cx + 32 * k, cy - 30 * k, 14 * k))
-    if name == "cloud":
-        body, _ = cloud_masks(cx - 46 * k, cy - 30 * k, 92 * k, iris=False)
-        return body
-    if name == "curve":
-        pts = [P(-40 + 80 * t / 30, 40 - 80 * (0.5 - 0.5 * math.cos(math.pi * t / 30)) ** 0.8)
-               for t in range(31)]
-        frame = line([P(-44, -44), P(-44, 44), P(44, 44)], wdt * 0.6, caps=False)
-        return line(pts, wdt).union(frame)
-    if name == "heart":
-        pts = []
-        for i in range(60):
-            t = 2 * math.pi * i / 60
-            x = 16 * math.sin(t) ** 3
-            y = -(13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t))
-            pts.append(P(x * 2.5, y * 2.5 - 4))
-        return polygon(pts)
     raise ValueError(name)
 
 
