@@ -40,6 +40,10 @@ int RunUnitTests(int argc, char** argv) {
 int RunGuiTests(int argc, char** argv) {
     TestEnv::Init();
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest does it to register them) must work without a display.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         return 1;
