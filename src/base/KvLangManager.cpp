@@ -9,6 +9,7 @@
 #include "KvResources.h"
 #include "base/KvLogger.h"
 #include "filemanager/ConfigManager.h"
+#include "filemanager/FileManager.h"
 #include "platform/Platform.h"
 
 namespace KvDownloader {
@@ -31,11 +32,11 @@ std::vector<wxString> SplitFields(const wxString& line) {
 
 }  // namespace
 
-KvLangManager& KvLangManager::GetInstance() {
+KvLangManager* KvLangManager::GetInstance() {
     // Never destroyed: pages may still ask for texts while the process winds down.
     static KvLangManager* const instance = new KvLangManager(
-        [] { return ConfigManager::GetInstance().GetLanguageIndex(); }, EmbeddedTable());
-    return *instance;
+        [] { return ConfigManager::GetInstance()->GetLanguageIndex(); }, EmbeddedTable());
+    return instance;
 }
 
 KvLangManager::KvLangManager(LanguageIndexSource languageIndex, std::string table)
@@ -65,7 +66,7 @@ void KvLangManager::Reload() {
 }
 
 wxString KvLangManager::Load() {
-    const wxString dir = wxString::FromUTF8(Platform::TempDir());
+    const wxString dir = FileManager::GetInstance()->GetTempDir();
     if (dir.empty()) {
         return dir;
     }

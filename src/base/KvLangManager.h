@@ -15,7 +15,7 @@ public:
     using LanguageIndexSource = std::function<int()>;
 
     // The process's manager: the embedded table, the configuration store's language.
-    static KvLangManager& GetInstance();
+    static KvLangManager* GetInstance();
 
     // A manager of its own over the given table bytes; the index is asked for every line.
     KvLangManager(LanguageIndexSource languageIndex, std::string table);

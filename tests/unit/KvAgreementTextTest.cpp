@@ -32,18 +32,10 @@ bool Embedded(const char* name, std::string* bytes) {
 }  // namespace
 
 TEST(GetAgreementText, DecodesEachLanguagesText) {
-    std::string english;
-    ASSERT_TRUE(Embedded(kNames[0], &english));
-    const wxString englishText = wxString::FromUTF8(english.data(), english.size());
-
     for (int index = 0; index < 14; ++index) {
-        std::string bytes;
-        if (!Embedded(kNames[index], &bytes)) {
-            // Not written yet: the English text stands in.
-            EXPECT_EQ(englishText, GetAgreementText(index)) << kNames[index];
-            continue;
-        }
         SCOPED_TRACE(kNames[index]);
+        std::string bytes;
+        ASSERT_TRUE(Embedded(kNames[index], &bytes));
         ASSERT_FALSE(bytes.empty());
         EXPECT_NE("\xEF\xBB\xBF", bytes.substr(0, 3));
         for (size_t i = 0; i < bytes.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "base/KvLangManager.h"
 #include "common/TempFolder.h"
+#include "filemanager/ConfigManager.h"
 #include "platform/Platform.h"
 
 using namespace KvDownloader;
@@ -156,6 +157,20 @@ TEST(KvLangManager, LogsTheTemporaryFolderOnCreation) {
     const std::string log = TempFolder::ReadFile(Platform::TempDir() + "/PilvoInstaller_log.txt");
     EXPECT_NE(std::string::npos, log.find("[DEBUG] user temp dir:" + Platform::TempDir() + "\n"))
         << log;
+}
+
+TEST(KvLangManager, TheProcessManagerFollowsTheStoresLanguage) {
+    ConfigManager* config = ConfigManager::GetInstance();
+    const int before = config->GetLanguageIndex();
+    config->SetLanguageIndex(2);
+    EXPECT_EQ("印刷", Utf8(KvLangManager::GetInstance()->GetText("Print")));
+
+    // A new choice shows only after a reload.
+    config->SetLanguageIndex(13);
+    EXPECT_EQ("印刷", Utf8(KvLangManager::GetInstance()->GetText("Print")));
+    KvLangManager::GetInstance()->Reload();
+    EXPECT_EQ("طباعة", Utf8(KvLangManager::GetInstance()->GetText("Print")));
+    config->SetLanguageIndex(before);
 }
 
 TEST(IsArabicLanguage, OnlyArabicCodesAreRightToLeft) {
