@@ -39,17 +39,17 @@ def save_png(image, path):
 def slide_set():
     """File name -> canvas, in slide order."""
     out = {}
-    welcome = slides.slide_welcome()
-    out["slide1_ltr.jpg"] = welcome
+    first = slides.slide_layers()
+    out["slide1_ltr.jpg"] = first
     # Right-to-left readers get the same picture mirrored, so its calm corner follows the caption.
-    out["slide1_rtl.jpg"] = slides.Canvas.from_array(welcome.px[:, ::-1])
-    for n, draw in ((2, slides.slide_layers), (3, slides.slide_grading), (4, slides.slide_retouch),
-                    (5, slides.slide_cutout), (6, slides.slide_filters)):
+    out["slide1_rtl.jpg"] = slides.Canvas.from_array(first.px[:, ::-1])
+    for n, draw in ((2, slides.slide_cutout), (3, slides.slide_portrait), (4, slides.slide_filters),
+                    (5, slides.slide_grading), (6, slides.slide_raw)):
         out["slide%d.jpg" % n] = draw()
     background = slides.slide_headline_background()
     for suffix, lang in (("zh", "zh"), ("ja", "ja"), ("ko", "ko"), ("es", "es"), ("default", "default")):
         out["slide7_%s.jpg" % suffix] = slides.slide_headline(lang, background)
-    out["slide8.jpg"] = slides.slide_sync()
+    out["slide8.jpg"] = slides.slide_collage()
     out["slide9.jpg"] = slides.slide_explore()
     return out
 

@@ -91,7 +91,7 @@ def pine(cx, base, h, lean=0.0):
 
 
 def landscape(w, h, palette="dusk", seed=1, horizon=0.64, sun=(0.68, 0.44), sun_r=0.055,
-              lake=True, trees="left", clouds=True, peak=0.34, sky_only=False):
+              trees="left", peak=0.34, sky_only=False):
     pal = PALETTES[palette]
     c = Canvas(w, h)
     hy = int(h * horizon)
@@ -106,12 +106,11 @@ def landscape(w, h, palette="dusk", seed=1, horizon=0.64, sun=(0.68, 0.44), sun_
     c.glow(sx, sy, h * 0.32, pal["glow"], 0.55)
     c.glow(sx, sy, h * 0.10, pal["sun"], 0.7)
     c.paint(ellipse(sx, sy, h * sun_r), pal["sun"])
-    if clouds:
-        for i in range(7):
-            cx = rng.uniform(-0.1, 1.1) * w
-            cy = rng.uniform(0.12, 0.48) * h
-            rw, rh = rng.uniform(0.12, 0.3) * w, rng.uniform(0.012, 0.03) * h
-            c.paint(ellipse(cx, cy, rw, rh), pal["cloud"], opacity=rng.uniform(0.18, 0.4), blur=h * 0.012)
+    for i in range(7):
+        cx = rng.uniform(-0.1, 1.1) * w
+        cy = rng.uniform(0.12, 0.48) * h
+        rw, rh = rng.uniform(0.12, 0.3) * w, rng.uniform(0.012, 0.03) * h
+        c.paint(ellipse(cx, cy, rw, rh), pal["cloud"], opacity=rng.uniform(0.18, 0.4), blur=h * 0.012)
     if sky_only:
         return c
     ridges = pal["ridges"]
@@ -133,12 +132,7 @@ def landscape(w, h, palette="dusk", seed=1, horizon=0.64, sun=(0.68, 0.44), sun_
             band = int(h * 0.07)
             a = np.linspace(0.0, 0.45, band, dtype=np.float32)[:, None].repeat(w, axis=1)
             c.paint(Mask(0, base - band, a), haze)
-    if lake:
-        _reflect(c, hy, pal, sx, rng)
-    else:
-        ground = ridge(w, hy + 4, h * 0.04, seed * 7 + 5, rough=0.45, ridged=False, bottom=h + 4)
-        near = ridges[-1]
-        c.paint(polygon(ground), linear((0, hy), (0, h), [(0.0, mix(near, haze, 0.25)), (1.0, near)]))
+    _reflect(c, hy, pal, sx, rng)
     if trees:
         parts["trees"] = _forest(c, w, h, hy, pal["trees"], trees, rng)
     return c
@@ -225,6 +219,9 @@ def look(px, name):
         highs = rgb((255, 170, 90))[None, None, :]
         tone = shadows * (1 - y) + highs * y
         return np.clip(px * 0.62 + tone * 0.5 * (0.5 + 0.5 * np.abs(y - 0.5) * 2) - 0.06, 0, 1)
+    if name == "raw":
+        # Straight off the sensor: dark, flat and a little green.
+        return np.clip(contrast(saturate(px, 0.55), 0.7, 0.2) * rgb((205, 215, 200)) * 0.7 + 0.03, 0, 1)
     if name == "flat":
         return np.clip(saturate(px, 0.45) * 0.72 + 0.16, 0, 1)
     return px

@@ -2,14 +2,19 @@
 
 Every slide keeps its four corners and its bottom band calm: the install page draws the logo
 and the close glyph in the top corners, the caption box in a bottom corner (the left one, or
-the right one for right-to-left languages) and the slide dots along the bottom."""
+the right one for right-to-left languages) and the slide dots along the bottom.
+
+Slides 1-8 illustrate, in order, the eight feature names of the translation table that the
+install page writes under them: layers and masks, AI background removal, portrait retouching,
+filters and effects, colour correction, RAW editing, batch processing, collage templates.
+Slide 9 sits under the page's two-line headline."""
 
 import numpy as np
 from PIL import Image
 
 import scenes
 import ui
-from brand import ACCENT, INK, paint_mark
+from brand import ACCENT, INK
 from paint import (CJK_FACE, FONT_CJK_BOLD, FONT_SANS_BOLD, Canvas, Mask, ellipse, line, linear, local,
                    polygon, rrect, stroke, text)
 
@@ -25,35 +30,9 @@ def _calm_edges(c, top=0.55, bottom=0.6):
     c.paint(Mask(0, H - band_b, a), (10, 10, 18))
 
 
-def _crop_frame(c, x0, y0, x1, y1):
-    """Rule-of-thirds crop overlay with corner handles."""
-    white = (255, 255, 255)
-    outside = Mask(0, 0, np.ones((H, W), np.float32)).minus(rrect(x0, y0, x1, y1, 1))
-    c.paint(outside, (0, 0, 0), opacity=0.38)
-    c.paint(rrect(x0, y0, x1, y1, 1).minus(rrect(x0 + 3, y0 + 3, x1 - 3, y1 - 3, 1)), white, opacity=0.9)
-    for k in (1, 2):
-        x = x0 + (x1 - x0) * k / 3
-        y = y0 + (y1 - y0) * k / 3
-        c.paint(line([(x, y0), (x, y1)], 2, caps=False), white, opacity=0.45)
-        c.paint(line([(x0, y), (x1, y)], 2, caps=False), white, opacity=0.45)
-    L, t = 70, 11
-    for cx, cy, dx, dy in ((x0, y0, 1, 1), (x1, y0, -1, 1), (x1, y1, -1, -1), (x0, y1, 1, -1)):
-        c.paint(line([(cx + dx * L, cy), (cx, cy), (cx, cy + dy * L)], t, caps=False), white)
-
-
-def slide_welcome():
-    """A dusk lake under a crop frame, with a floating tool bar: the editor at work."""
-    c = scenes.landscape(W, H, "dusk", seed=11, horizon=0.66, sun=(0.6, 0.41), sun_r=0.045,
-                         trees="left", peak=0.3)
-    scenes.vignette(c, 0.35)
-    _crop_frame(c, 560, 250, 2050, 1090)
-    # Tool bar on the far side of the frame.
-    x0, y0 = 2180, 300
-    ui.panel(c, x0, y0, x0 + 150, y0 + 760, r=40)
-    for i, name in enumerate(("crop", "brush", "wand", "layers", "sliders", "text")):
-        ui.tile(c, x0 + 75, y0 + 80 + i * 120, 100, name, active=(i == 0))
-    _calm_edges(c, top=0.45, bottom=0.45)
-    return c
+def _titled_panel(c, x0, y0, x1, y1, title_w=190):
+    ui.panel(c, x0, y0, x1, y1, r=34)
+    ui.bar(c, x0 + 44, y0 + 48, title_w, 18, opacity=0.7)
 
 
 def _layer_images(w, h):
@@ -119,8 +98,7 @@ def _layers_panel(c, x0, y0, images, full):
     pw, row = 620, 150
     rows = 4
     ph = 110 + rows * row + 90
-    ui.panel(c, x0, y0, x0 + pw, y0 + ph, r=34)
-    ui.bar(c, x0 + 44, y0 + 48, 170, 18, opacity=0.7)
+    _titled_panel(c, x0, y0, x0 + pw, y0 + ph, 170)
     for k in range(2):
         c.paint(ellipse(x0 + pw - 60 - k * 44, y0 + 57, 8), (255, 255, 255), opacity=0.35)
     for i in range(rows):
@@ -131,15 +109,22 @@ def _layers_panel(c, x0, y0, images, full):
             c.paint(rrect(x0 + 16, y + 6, x0 + pw - 16, y + row - 6, 20), ACCENT, opacity=0.16)
             c.paint(rrect(x0 + 16, y + 6, x0 + 24, y + row - 6, 4), ACCENT)
         c.paint(ui.glyph("eye", x0 + 70, y + row / 2, 48), ui.LABEL, opacity=0.85)
-        thumb_w, thumb_h = 150, 94
+        thumb_w, thumb_h = 130, 94
         tx, ty = x0 + 118, int(y + (row - thumb_h) / 2)
         ch = ui.checker(thumb_w, thumb_h, cell=12, a=(92, 96, 104), b=(70, 74, 80))
         th = np.asarray(layer.resize((thumb_w, thumb_h), Image.LANCZOS), np.float32) / 255.0
         ch.place(Canvas.from_array(th[..., :3]), 0, 0, th[..., 3])
         ui.card(c, ch, tx, ty, r=10, lift=False)
-        ui.bar(c, tx + thumb_w + 34, y + row / 2 - 18, [210, 160, 190, 130][i], 16,
+        lx = tx + thumb_w + 34
+        if selected:
+            # The layer's mask beside it: white keeps, black hides.
+            mask = Canvas.from_array(np.repeat(th[..., 3:4], 3, axis=2))
+            ui.card(c, mask, tx + thumb_w + 16, ty, r=10, lift=False, border=4, border_colour=(255, 255, 255))
+            lx += thumb_w + 16
+        room = x0 + pw - 50 - lx
+        ui.bar(c, lx, y + row / 2 - 18, min([210, 160, 190, 130][i], room), 16,
                opacity=0.85 if selected else 0.55)
-        ui.bar(c, tx + thumb_w + 34, y + row / 2 + 10, [120, 90, 140, 100][i], 12, opacity=0.25)
+        ui.bar(c, lx, y + row / 2 + 10, min([120, 90, 140, 100][i], room * 0.6), 12, opacity=0.25)
         if i < rows - 1:
             c.paint(Mask(x0 + 30, y + row, np.ones((2, pw - 60), np.float32)), (255, 255, 255), opacity=0.06)
     fy = y0 + ph - 52
@@ -161,8 +146,7 @@ def slide_grading():
     ui.split_handle(c, px0 + split, py0, py0 + ph, py0 + ph * 0.52)
     # Grading panel: three wheels, then a tone curve over the histogram.
     x0, y0, x1, y1 = 1640, 210, 2300, 1090
-    ui.panel(c, x0, y0, x1, y1, r=34)
-    ui.bar(c, x0 + 44, y0 + 48, 200, 18, opacity=0.7)
+    _titled_panel(c, x0, y0, x1, y1, 200)
     for i, (ang, dist) in enumerate(((200, 0.55), (150, 0.2), (25, 0.6))):
         cx = x0 + 120 + i * 210
         ui.colour_wheel(c, cx, y0 + 230, 88, ang, dist)
@@ -197,70 +181,6 @@ def _histogram(c, px, x0, y0, x1, y1):
         c.paint(Mask(int(x0), int(y0), a), col, opacity=0.35, mode="screen")
 
 
-def _pylon(x, base, h):
-    """A lattice power pylon as one mask; returns it with the points its wires hang from."""
-    k = h / 100.0
-    wdt = max(2.0, 1.1 * k)
-
-    def P(px, py):
-        return (x + px * k, base - py * k)
-
-    legs = [P(-14, 0), P(-4, 86), P(4, 86), P(14, 0)]
-    m = line([legs[0], legs[1]], wdt * 1.6).union(line([legs[3], legs[2]], wdt * 1.6))
-    m = m.union(line([P(-4, 86), P(0, 100), P(4, 86)], wdt * 1.4))
-    levels = [0, 18, 34, 48, 60, 70, 78, 86]
-    for a, b in zip(levels, levels[1:]):
-        wa, wb = 14 - 10 * a / 86, 14 - 10 * b / 86
-        m = m.union(line([P(-wa, a), P(wb, b)], wdt)).union(line([P(wa, a), P(-wb, b)], wdt))
-        m = m.union(line([P(-wb, b), P(wb, b)], wdt))
-    anchors = []
-    for y, span in ((70, 30), (84, 22)):
-        m = m.union(line([P(-span, y), P(span, y)], wdt * 1.4))
-        m = m.union(line([P(-span, y), P(-4, y + 6)], wdt)).union(line([P(span, y), P(4, y + 6)], wdt))
-        anchors += [P(-span, y - 3), P(span, y - 3)]
-    return m, anchors
-
-
-def slide_retouch():
-    c = ui.backdrop(W, H, tints=((90, 120, 230), (120, 220, 170)), spots=((0.82, 0.22), (0.15, 0.85)))
-    px0, py0, pw, ph = 170, 190, 2140, 900
-    photo = scenes.landscape(pw, ph, "day", seed=8, horizon=0.58, sun=(0.8, 0.22), sun_r=0.04,
-                             lake=True, trees="right", peak=0.34)
-    split = int(pw * 0.5)
-    before = photo.copy()
-    hy = photo.parts["horizon"]
-    pylon, anchors = _pylon(pw * 0.27, hy + ph * 0.16, ph * 0.62)
-    before.paint(pylon, (54, 58, 66))
-    for ax, ay in anchors:
-        for x_end, sag in ((-10, 70), (split + 40, 120)):
-            pts = [(ax + (x_end - ax) * t / 40, ay + sag * 4 * (t / 40) * (1 - t / 40) + (t / 40) * 60)
-                   for t in range(41)]
-            before.paint(line(pts, 3), (40, 44, 52), opacity=0.9)
-    rng = np.random.default_rng(4)
-    for _ in range(6):
-        before.paint(ellipse(rng.uniform(0.05, 0.45) * pw, rng.uniform(0.06, 0.4) * ph, rng.uniform(6, 12)),
-                     (60, 70, 90), opacity=0.35, blur=3)
-    # The retouch brush is half way across the pylon.
-    path = [(pw * 0.27 + 70 * np.sin(t / 2.2), ph * 0.1 + t * 13) for t in range(0, 28)]
-    before.paint(stroke(path, 110), ACCENT, opacity=0.4)
-    bx, by = path[-1]
-    ring = ellipse(bx, by, 64).minus(ellipse(bx, by, 59))
-    before.paint(ring, (255, 255, 255), opacity=0.95)
-    view = photo.copy()
-    view.px[:, :split] = before.px[:, :split]
-    ui.card(c, view, px0, py0)
-    ui.split_handle(c, px0 + split, py0, py0 + ph, py0 + ph * 0.5)
-    # Floating tool bar inside the picture.
-    tw = 5 * 104 + 40 + 300
-    tx0, ty0 = int(px0 + pw * 0.5 - tw / 2), py0 + ph - 150
-    ui.panel(c, tx0, ty0, tx0 + tw, ty0 + 110, r=55)
-    for i, name in enumerate(("heal", "brush", "wand", "crop", "sliders")):
-        ui.tile(c, tx0 + 70 + i * 104, ty0 + 55, 84, name, active=(i == 0))
-    ui.slider(c, tx0 + 5 * 104 + 60, ty0 + 55, 240, 0.45)
-    _calm_edges(c, top=0.2, bottom=0.3)
-    return c
-
-
 def _person(cx, base, h):
     """A stylised head-and-shoulders portrait: (skin, hair, clothes, shade) masks."""
     k = h / 100.0
@@ -288,6 +208,14 @@ def _person(cx, base, h):
     return skin, hair, clothes, shade
 
 
+def _paint_person(c, pw, ph, skin, hair, clothes, shade, cloth):
+    c.paint(skin, linear((pw * 0.45, 0), (pw * 0.56, 0), [(0.0, (240, 196, 168)), (1.0, (214, 160, 132))]))
+    c.paint(shade.intersect(skin), (180, 120, 100), opacity=0.35, blur=8)
+    deep = tuple(int(v * 0.72) for v in cloth)
+    c.paint(clothes, linear((0, ph * 0.6), (0, ph), [(0.0, cloth), (1.0, deep)]))
+    c.paint(hair, (58, 40, 46))
+
+
 def slide_cutout():
     c = ui.backdrop(W, H, tints=((150, 90, 220), (70, 170, 230)), spots=((0.8, 0.25), (0.2, 0.85)))
     px0, py0, pw, ph = 170, 190, 1420, 900
@@ -302,10 +230,7 @@ def slide_cutout():
     edge = person.blurred(3).minus(person)
     right = Mask(split, 0, np.ones((ph, pw - split), np.float32))
     view.paint(person.blurred(30).intersect(right), (0, 0, 0), opacity=0.25)
-    view.paint(skin, linear((pw * 0.45, 0), (pw * 0.56, 0), [(0.0, (240, 196, 168)), (1.0, (214, 160, 132))]))
-    view.paint(shade.intersect(skin), (180, 120, 100), opacity=0.35, blur=8)
-    view.paint(clothes, linear((0, ph * 0.6), (0, ph), [(0.0, (236, 112, 92)), (1.0, (180, 70, 70))]))
-    view.paint(hair, (58, 40, 46))
+    _paint_person(view, pw, ph, skin, hair, clothes, shade, (236, 112, 92))
     view.paint(edge.intersect(right), (255, 255, 255), opacity=1.0)
     ui.card(c, view, px0, py0)
     ui.split_handle(c, px0 + split, py0, py0 + ph, py0 + ph * 0.84)
@@ -360,29 +285,20 @@ def slide_filters():
     return c
 
 
-# Slide 7 carries its headline in the reader's language.
+# Slide 7 (batch processing) carries its headline in the reader's language.
 HEADLINES = {
-    "default": ("Bring your photos", "to life"),
-    "es": ("Da vida", "a tus fotos"),
-    "ja": ("写真に", "命を吹き込もう"),
-    "ko": ("사진에", "생명을 불어넣으세요"),
-    "zh": ("讓您的照片", "栩栩如生"),
+    "default": ("Edit hundreds", "of photos at once"),
+    "es": ("Edita cientos", "de fotos a la vez"),
+    "ja": ("数百枚の写真を", "一括編集"),
+    "ko": ("수백 장의 사진을", "한 번에 편집"),
+    "zh": ("一次編輯", "數百張照片"),
 }
 _HEADLINE_FACE = {"ja": "ja", "ko": "ko", "zh": "zh-Hant"}
 
 
-def _collage(c):
-    shots = [("day", 6, 9.0, (1830, 560)), ("night", 12, -7.0, (2010, 720)), ("dusk", 3, 3.0, (1700, 780))]
-    for palette, seed, angle, (cx, cy) in shots:
-        photo = scenes.landscape(640, 440, palette, seed=seed, horizon=0.62, sun=(0.6, 0.38), sun_r=0.05,
-                                 trees="left" if seed % 2 else "right", peak=0.3)
-        im = ui.rotated(ui.rgba_card(photo, r=18, border=12, border_colour=(250, 250, 250)), angle)
-        ui.composite(c, im, int(cx - im.width / 2), int(cy - im.height / 2), depth=28, blur=40, opacity=0.6)
-
-
 def slide_headline_background():
     c = ui.backdrop(W, H, tints=((110, 80, 210), (255, 170, 80)), spots=((0.75, 0.35), (0.1, 0.2)))
-    _collage(c)
+    _batch(c)
     _calm_edges(c, top=0.2, bottom=0.3)
     return c
 
@@ -391,7 +307,7 @@ def slide_headline(lang, background):
     c = background.copy()
     lines = HEADLINES[lang]
     face = _HEADLINE_FACE.get(lang)
-    x, size, lead = 170, 112 if face is None else 116, 150
+    x, size, lead = 170, 100 if face is None else 104, 140
     y0 = 680 - lead // 2
     for i, s in enumerate(lines):
         if face is None:
@@ -401,50 +317,6 @@ def slide_headline(lang, background):
         c.paint(m.shifted(0, 6), (0, 0, 0), opacity=0.35, blur=10)
         c.paint(m, (255, 255, 255))
     c.paint(rrect(x, y0 + len(lines) * lead - 70, x + 150, y0 + len(lines) * lead - 54, 8), ACCENT)
-    return c
-
-
-
-def _device(c, x0, y0, x1, y1, bezel, radius, photo_kw):
-    body = rrect(x0, y0, x1, y1, radius)
-    ui.shadow(c, body, depth=30, blur=44, opacity=0.6)
-    c.paint(body, linear((0, y0), (0, y1), [(0.0, (52, 55, 62)), (1.0, (24, 26, 30))]))
-    c.paint(body.minus(rrect(x0 + 3, y0 + 3, x1 - 3, y1 - 3, radius - 3)), (255, 255, 255), opacity=0.12)
-    sw, sh = int(x1 - x0 - 2 * bezel), int(y1 - y0 - 2 * bezel)
-    photo = scenes.landscape(sw, sh, **photo_kw)
-    ui.card(c, photo, int(x0 + bezel), int(y0 + bezel), r=max(radius - bezel, 6), lift=False)
-
-
-def slide_sync():
-    c = ui.backdrop(W, H, tints=((80, 110, 230), (255, 190, 90)), spots=((0.5, 0.1), (0.85, 0.9)))
-    kw = dict(palette="dusk", seed=77, horizon=0.62, sun=(0.62, 0.4), sun_r=0.05, trees="left", peak=0.3)
-    # Cloud at the top, with dotted paths down to each device.
-    mark_w = 330
-    mx, my = W / 2 - mark_w / 2 - 60, 150
-    targets = [(860, 430), (1760, 450), (2180, 640)]
-    src = (W / 2 - 60, my + mark_w * 0.5)
-    for tx, ty in targets:
-        ctrl = ((src[0] + tx) / 2, src[1] + 20)
-        pts = []
-        for s in range(60):
-            t = s / 59
-            pts.append(((1 - t) ** 2 * src[0] + 2 * (1 - t) * t * ctrl[0] + t * t * tx,
-                        (1 - t) ** 2 * src[1] + 2 * (1 - t) * t * ctrl[1] + t * t * ty))
-        for s in range(0, 58, 4):
-            c.paint(line(pts[s:s + 2], 7), ACCENT, opacity=0.75)
-        c.paint(ellipse(tx, ty, 12), ACCENT)
-    c.glow(W / 2 - 60, my + 100, 220, (255, 210, 100), 0.35)
-    paint_mark(c, mx, my, mark_w, shadow=0.5)
-    # Laptop: screen and keyboard deck.
-    _device(c, 360, 440, 1360, 1010, 26, 28, kw)
-    deck = rrect(240, 1010, 1480, 1048, 16)
-    ui.shadow(c, deck, depth=20, blur=30, opacity=0.6)
-    c.paint(deck, linear((0, 1010), (0, 1048), [(0.0, (120, 124, 132)), (1.0, (62, 65, 72))]))
-    c.paint(rrect(760, 1010, 960, 1024, 7), (40, 42, 48), opacity=0.8)
-    # Tablet and phone.
-    _device(c, 1520, 460, 2000, 1080, 26, 40, dict(kw, seed=77))
-    _device(c, 2070, 650, 2320, 1100, 18, 36, dict(kw, seed=77))
-    _calm_edges(c, top=0.15, bottom=0.3)
     return c
 
 
@@ -477,4 +349,144 @@ def slide_explore():
                                   size * 0.26 - 2)), (255, 255, 255), opacity=0.12)
             c.paint(ui.glyph(name, cx, cy, size * 0.5), ui.LABEL)
     _calm_edges(c, top=0.3, bottom=0.35)
+    return c
+
+
+def slide_portrait():
+    """A close portrait, half retouched: the brushed cheek is clear, the rest still blemished."""
+    c = ui.backdrop(W, H, tints=((255, 140, 110), (140, 90, 220)), spots=((0.75, 0.3), (0.15, 0.85)))
+    px0, py0, pw, ph = 170, 190, 1400, 900
+    photo = Canvas(pw, ph)
+    photo.fill(linear((0, 0), (pw, ph), [(0.0, (70, 96, 120)), (1.0, (36, 44, 66))]))
+    rng = np.random.default_rng(12)
+    for _ in range(18):
+        # Out-of-focus lights behind the sitter.
+        col = [(255, 206, 140), (255, 170, 150), (170, 210, 255)][int(rng.integers(3))]
+        photo.paint(ellipse(rng.uniform(0, pw), rng.uniform(0, ph * 0.8), rng.uniform(30, 90)), col,
+                    opacity=rng.uniform(0.12, 0.3), blur=6)
+    cx = pw * 0.5
+    skin, hair, clothes, shade = _person(cx, ph + 40, ph * 1.02)
+    _paint_person(photo, pw, ph, skin, hair, clothes, shade, (70, 130, 150))
+    k = ph * 1.02 / 100.0
+    face_y = ph + 40 - 64 * k
+    # Blemishes and redness on the side not yet brushed.
+    for _ in range(11):
+        bx = cx + rng.uniform(3, 13) * k
+        by = face_y + rng.uniform(-8, 12) * k
+        photo.paint(ellipse(bx, by, rng.uniform(3.5, 6.5)).intersect(skin), (190, 122, 106),
+                    opacity=rng.uniform(0.35, 0.6))
+    photo.paint(ellipse(cx + 9 * k, face_y + 4 * k, 6 * k, 4 * k).intersect(skin), (220, 120, 110),
+                opacity=0.35, blur=18)
+    # The brushed side glows a little.
+    path = [(cx - 8 * k + 3 * k * np.sin(t / 2.0), face_y - 10 * k + t * 1.4 * k) for t in range(16)]
+    photo.paint(stroke(path, 7 * k).intersect(skin), (255, 236, 220), opacity=0.22, blur=12)
+    bx, by = cx + 1.5 * k, face_y + 8 * k
+    photo.paint(ellipse(bx, by, 5 * k).minus(ellipse(bx, by, 5 * k - 5)), (255, 255, 255), opacity=0.95)
+    photo.paint(ui.star(bx - 6 * k, by - 8 * k, 2.6 * k), (255, 255, 255))
+    ui.card(c, photo, px0, py0)
+    x0, y0, x1, y1 = 1700, 250, 2290, 1030
+    _titled_panel(c, x0, y0, x1, y1, 210)
+    rows = (("sparkle", 0.72), ("heal", 0.55), ("brush", 0.35), ("eye", 0.6), ("sliders", 0.45))
+    for i, (name, v) in enumerate(rows):
+        y = y0 + 170 + i * 128
+        c.paint(ui.glyph(name, x0 + 80, y, 54), ui.LABEL, opacity=0.85)
+        ui.bar(c, x0 + 130, y - 38, [150, 120, 170, 110, 140][i], 14, opacity=0.5)
+        ui.slider(c, x0 + 130, y + 12, x1 - x0 - 180, v)
+    _calm_edges(c, top=0.2, bottom=0.3)
+    return c
+
+
+def slide_raw():
+    """A dusk lake being developed from its flat raw state, with the light panel beside it."""
+    c = scenes.landscape(W, H, "dusk", seed=11, horizon=0.66, sun=(0.5, 0.41), sun_r=0.045,
+                         trees="left", peak=0.3)
+    scenes.vignette(c, 0.3)
+    developed = c.px.copy()
+    raw = scenes.look(developed, "raw")
+    edge0, edge1 = int(W * 0.3), int(W * 0.42)
+    t = np.clip((np.arange(W, dtype=np.float32) - edge0) / (edge1 - edge0), 0, 1)[None, :, None]
+    c.px = raw * (1 - t) + developed * t
+    x0, y0, x1, y1 = 1690, 180, 2300, 1090
+    ui.panel(c, x0, y0, x1, y1, r=34)
+    badge = rrect(x0 + 44, y0 + 40, x0 + 190, y0 + 96, 28)
+    c.paint(badge, ACCENT)
+    c.paint(text(x0 + 117, y0 + 69, "RAW", FONT_SANS_BOLD, 34, anchor="mm"), INK)
+    ui.bar(c, x0 + 216, y0 + 60, 180, 16, opacity=0.55)
+    gx0, gy0, gx1, gy1 = x0 + 44, y0 + 126, x1 - 44, y0 + 340
+    c.paint(rrect(gx0, gy0, gx1, gy1, 16), (0, 0, 0), opacity=0.25)
+    _histogram(c, developed, gx0 + 10, gy0 + 10, gx1 - 10, gy1 - 4)
+    for i, v in enumerate((0.62, 0.55, 0.3, 0.72, 0.58, 0.4)):
+        y = y0 + 380 + i * 86
+        ui.bar(c, x0 + 44, y, [150, 130, 170, 140, 110, 120][i], 14, opacity=0.5)
+        ui.slider(c, x0 + 44, y + 52, x1 - x0 - 88, v)
+    _calm_edges(c, top=0.45, bottom=0.45)
+    return c
+
+
+def _batch(c):
+    """A grid of pictures taking the same look one after another."""
+    x0, y0, x1, y1 = 1330, 270, 2300, 1080
+    _titled_panel(c, x0, y0, x1, y1, 220)
+    tw, th, gap = 270, 190, 30
+    shots = [("dusk", 3), ("day", 6), ("night", 12), ("dawn", 31), ("day", 8), ("dusk", 23)]
+    for i, (palette, seed) in enumerate(shots):
+        col, row = i % 3, i // 3
+        tx = x0 + 50 + col * (tw + gap)
+        ty = y0 + 130 + row * (th + 110)
+        photo = scenes.landscape(tw, th, palette, seed=seed, horizon=0.62, sun=(0.6, 0.38), sun_r=0.05,
+                                 trees="left" if seed % 2 else "right", peak=0.3)
+        done = i < 4
+        photo.px = scenes.look(photo.px, "vivid" if done else "flat")
+        ui.card(c, photo, tx, ty, r=14, lift=False)
+        bx, by = tx + tw - 6, ty + 6
+        if done:
+            c.paint(ellipse(bx, by, 24), ACCENT)
+            c.paint(line([(bx - 11, by + 1), (bx - 3, by + 9), (bx + 12, by - 8)], 6), INK)
+        elif i == 4:
+            c.paint(ellipse(bx, by, 24), (40, 43, 48))
+            for a in range(0, 270, 6):
+                r = np.radians(a - 90)
+                c.paint(ellipse(bx + 14 * np.cos(r), by + 14 * np.sin(r), 3.2), ACCENT)
+        ui.bar(c, tx, ty + th + 26, [170, 120, 150, 130, 160, 110][i], 12, opacity=0.4)
+    ui.slider(c, x0 + 50, y1 - 70, x1 - x0 - 100, 0.7, knob=0)
+
+
+def slide_collage():
+    """A layout template filled with pictures, beside the strip of templates to choose from."""
+    c = ui.backdrop(W, H, tints=((255, 170, 90), (90, 120, 230)), spots=((0.2, 0.2), (0.85, 0.85)))
+    # Template strip.
+    sx0, sy0, sx1, sy1 = 300, 240, 560, 1060
+    ui.panel(c, sx0, sy0, sx1, sy1, r=30)
+    layouts = [
+        [(0, 0, 0.6, 1), (0.6, 0, 1, 0.5), (0.6, 0.5, 1, 1)],
+        [(0, 0, 0.5, 0.5), (0.5, 0, 1, 0.5), (0, 0.5, 0.5, 1), (0.5, 0.5, 1, 1)],
+        [(0, 0, 1, 0.6), (0, 0.6, 0.33, 1), (0.33, 0.6, 0.66, 1), (0.66, 0.6, 1, 1)],
+        [(0, 0, 0.4, 1), (0.4, 0, 1, 1)],
+        [(0, 0, 1, 0.5), (0, 0.5, 1, 1)],
+    ]
+    for i, cells in enumerate(layouts):
+        tx0, ty0 = sx0 + 40, sy0 + 40 + i * 152
+        tw, th = sx1 - sx0 - 80, 124
+        chosen = i == 0
+        if chosen:
+            c.paint(rrect(tx0 - 10, ty0 - 10, tx0 + tw + 10, ty0 + th + 10, 18), ACCENT)
+        for fx0, fy0, fx1, fy1 in cells:
+            c.paint(rrect(tx0 + fx0 * tw + 4, ty0 + fy0 * th + 4, tx0 + fx1 * tw - 4, ty0 + fy1 * th - 4, 6),
+                    (255, 255, 255), opacity=0.9 if chosen else 0.28)
+    # The collage itself: the chosen template on a white sheet.
+    cx0, cy0, cw, ch = 720, 190, 1480, 900
+    sheet = rrect(cx0, cy0, cx0 + cw, cy0 + ch, 24)
+    ui.shadow(c, sheet, depth=30, blur=46, opacity=0.6)
+    c.paint(sheet, (246, 246, 248))
+    pad = 30
+    fills = [("dusk", 11, "left", (0.5, 0.4)), ("day", 6, "right", (0.7, 0.3)), ("night", 4, "right", (0.3, 0.45))]
+    for (fx0, fy0, fx1, fy1), (palette, seed, trees, sun) in zip(layouts[0], fills):
+        x = int(cx0 + pad + fx0 * (cw - 2 * pad) + (pad / 2 if fx0 > 0 else 0))
+        y = int(cy0 + pad + fy0 * (ch - 2 * pad) + (pad / 2 if fy0 > 0 else 0))
+        w = int((fx1 - fx0) * (cw - 2 * pad) - (pad / 2 if 0 < fx0 or fx1 < 1 else 0))
+        h = int((fy1 - fy0) * (ch - 2 * pad) - (pad / 2 if 0 < fy0 or fy1 < 1 else 0))
+        photo = scenes.landscape(w, h, palette, seed=seed, horizon=0.62, sun=sun, sun_r=0.05, trees=trees,
+                                 peak=0.3)
+        ui.card(c, photo, x, y, r=14, lift=False)
+    _calm_edges(c, top=0.2, bottom=0.3)
     return c
