@@ -17,13 +17,19 @@ namespace KvTest {
 
 namespace {
 
+int s_exitMainLoopRequests = 0;
+
 class TestApp : public wxApp {
 public:
     bool OnInit() override {
         wxImage::AddHandler(new wxJPEGHandler);
         wxImage::AddHandler(new wxPNGHandler);
+        // Tests close windows all the time; only an explicit request counts as an exit.
+        SetExitOnFrameDelete(false);
         return true;
     }
+    // The tests run without a main loop; code that ends the program is only counted.
+    void ExitMainLoop() override { ++s_exitMainLoopRequests; }
 };
 
 }  // namespace
@@ -54,6 +60,10 @@ int RunGuiTests(int argc, char** argv) {
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;
+}
+
+int ExitMainLoopRequests() {
+    return s_exitMainLoopRequests;
 }
 
 void PumpEvents(int ms) {
