@@ -7,7 +7,7 @@ packages=(
     libwxgtk3.2-dev libgtk-3-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev googletest
     xvfb xauth xdotool x11-apps imagemagick
-    nginx openssl curl
+    nginx openssl curl python3
     mingw-w64 wine wine64
     fonts-dejavu-core fonts-noto-cjk
     pkexec

@@ -9,4 +9,4 @@ scripts/build.sh build-asan -DKV_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j 2 --timeout 600
-ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L unit
+scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L unit

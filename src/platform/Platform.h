@@ -1,13 +1,44 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace KvDownloader {
+
+// A started child process; opaque to callers, null when there is none.
+struct PlatformProcess;
+using ProcessHandle = PlatformProcess*;
+
+// How a launch with administrator rights went.
+enum class ElevatedLaunchResult {
+    Started,   // running; the handle may still be null when the system gave none
+    Declined,  // the user refused the consent prompt or let it time out
+    Failed,    // any other failure; see the error code
+};
+
+struct ElevatedLaunch {
+    ElevatedLaunchResult result = ElevatedLaunchResult::Failed;
+    ProcessHandle process = nullptr;
+    // The system's error code when the launch failed (Win32 error or errno).
+    unsigned long error = 0;
+};
+
+// Free and total bytes of the volume that holds a path.
+struct DiskSpace {
+    bool ok = false;
+    std::uint64_t freeBytes = 0;  // all free bytes, not only those the caller may use
+    std::uint64_t totalBytes = 0;
+};
 
 // The only door to the operating system. Plain C++ types only; paths and texts are UTF-8.
 // One implementation per system: Platform_posix.cpp and Platform_win32.cpp.
 class Platform {
 public:
+    // The exit code a process reports while it still runs (Win32 STILL_ACTIVE).
+    static constexpr unsigned long kStillActive = 259;
+
     // The user's private temporary folder, without a trailing separator. On Windows the
     // per-user temp folder; elsewhere a folder only this user can enter, made on first use
     // inside the system's temp folder. Empty when no such folder can be had.
@@ -20,6 +51,57 @@ public:
 
     // Creates a file afresh (truncating an existing one), with the same guarantees.
     static int CreateTruncate(const std::string& path);
+
+    // The current user's settings store: HKEY_CURRENT_USER on Windows; elsewhere one file per
+    // key under the user's config folder, replaced atomically. Keys are paths with "\"
+    // between their parts ("SOFTWARE\PLAPP"); key and value names ignore letter case, as
+    // in the registry.
+    static bool UserKeyExists(const std::string& key);
+    // Opens an existing key for writing and closes it again: can values be set there?
+    static bool CanWriteUserKey(const std::string& key);
+    static bool CreateUserKey(const std::string& key);
+    // False when the key or the value is missing or the value is empty.
+    static bool GetUserValue(const std::string& key, const std::string& name, std::string* value);
+    // Sets a text value in an existing key.
+    static bool SetUserValue(const std::string& key, const std::string& name,
+                             const std::string& value);
+
+    // Where programs are installed, with a trailing separator: "C:\Program Files\" or "/opt/".
+    static std::string ProgramFilesRoot();
+    static char PathSeparator();
+
+    // The processor's marketing name; empty when unknown.
+    static std::string ProcessorName();
+    // The volume holding the path: on Windows the drive named by its first three characters
+    // (the current directory's drive for an empty path); elsewhere the file system of the
+    // nearest existing ancestor (the current directory's for an empty path).
+    static DiskSpace QueryDiskSpace(const std::string& path);
+    // Installed physical memory in bytes; 0 when unknown.
+    static std::uint64_t TotalMemoryBytes();
+    // The machine's hardware UUID as the system reports it (untrimmed), or empty. Each step
+    // is described through debugLog, which may be empty.
+    static std::string MachineUuid(const std::function<void(const std::string&)>& debugLog);
+
+    // Executable file names (no folder) of the running processes, one per process.
+    static std::vector<std::string> RunningProcessNames();
+    // Another process holds the file so that we cannot open it for reading (Windows: a
+    // sharing violation; elsewhere another process has it open). False for a missing file.
+    static bool IsFileInUse(const std::string& path);
+
+    // Starts a program with administrator rights and its parameters as one Windows-style
+    // command line (blanks separate, double quotes group). Blocks while the system asks the
+    // user for consent. On Windows the shell's "runas" verb; elsewhere the program is made
+    // executable and run directly when we are root, otherwise through the elevation helper.
+    static ElevatedLaunch LaunchElevated(const std::string& file, const std::string& parameters);
+    // The elevation helper used when we are not root (default "pkexec"). Tests point it at a
+    // stand-in; once set it is used even as root. An empty path restores the default.
+    // Ignored on Windows.
+    static void SetElevationHelper(const std::string& helperPath);
+    // The exit code of an ended process, kStillActive while it runs. False when it cannot be
+    // read (no handle, or the handle is broken).
+    static bool GetProcessExitCode(ProcessHandle process, unsigned long* exitCode);
+    // Releases the handle; the process itself keeps running.
+    static void CloseProcess(ProcessHandle process);
 };
 
 }  // namespace KvDownloader

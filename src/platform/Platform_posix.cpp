@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 namespace KvDownloader {
 
@@ -44,6 +48,49 @@ int OpenNoFollow(const std::string& path, int flags) {
     return fd;
 }
 
+// The nearest existing ancestor decides: a folder about to be created lives on the file
+// system of the folder it will be created in.
+std::string ParentOf(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ReadFirstLine(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::string UpperHexUuid(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// /etc/machine-id holds 32 hex digits; shown in the 8-4-4-4-12 form of a hardware UUID.
+std::string MachineIdAsUuid() {
+    const std::string id = ReadFirstLine("/etc/machine-id");
+    if (id.size() != 32) {
+        return std::string();
+    }
+    for (char c : id) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return std::string();
+        }
+    }
+    return UpperHexUuid(id.substr(0, 8) + "-" + id.substr(8, 4) + "-" + id.substr(12, 4) + "-" +
+                        id.substr(16, 4) + "-" + id.substr(20));
+}
+
 }  // namespace
 
 std::string Platform::TempDir() {
@@ -60,6 +107,63 @@ int Platform::OpenAppend(const std::string& path) {
 
 int Platform::CreateTruncate(const std::string& path) {
     return OpenNoFollow(path, O_TRUNC);
+}
+
+std::string Platform::ProgramFilesRoot() {
+    return "/opt/";
+}
+
+char Platform::PathSeparator() {
+    return '/';
+}
+
+std::string Platform::ProcessorName() {
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(':');
+        if (line.compare(0, 10, "model name") != 0 || colon == std::string::npos) {
+            continue;
+        }
+        const size_t begin = line.find_first_not_of(" \t", colon + 1);
+        return begin == std::string::npos ? std::string() : line.substr(begin);
+    }
+    return std::string();
+}
+
+DiskSpace Platform::QueryDiskSpace(const std::string& path) {
+    DiskSpace space;
+    std::string probe = path.empty() ? "." : path;
+    struct statvfs st;
+    while (statvfs(probe.c_str(), &st) != 0) {
+        if ((errno != ENOENT && errno != ENOTDIR) || probe == "/" || probe == ".") {
+            return space;
+        }
+        probe = ParentOf(probe);
+    }
+    space.ok = true;
+    space.freeBytes = static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize;
+    space.totalBytes = static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize;
+    return space;
+}
+
+std::uint64_t Platform::TotalMemoryBytes() {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.totalram) * info.mem_unit;
+}
+
+std::string Platform::MachineUuid(const std::function<void(const std::string&)>& debugLog) {
+    // The firmware's UUID needs root to read; the machine id is the stable fallback.
+    std::string uuid = UpperHexUuid(ReadFirstLine("/sys/class/dmi/id/product_uuid"));
+    if (uuid.empty()) {
+        uuid = MachineIdAsUuid();
+    }
+    if (!uuid.empty() && debugLog) {
+        debugLog("getSysUUID: uuid=" + uuid);
+    }
+    return uuid;
 }
 
 }  // namespace KvDownloader

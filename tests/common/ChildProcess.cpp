@@ -64,6 +64,15 @@ void ChildProcess::Kill() {
     }
 }
 
+void ChildProcess::Terminate(int timeoutMs) {
+    if (Running()) {
+        kill(m_pid, SIGTERM);
+        if (Wait(timeoutMs) == -1) {
+            Kill();
+        }
+    }
+}
+
 int ChildProcess::Run(std::vector<std::string> argv, std::map<std::string, std::string> env,
                       int timeoutMs) {
     ChildProcess child(std::move(argv), std::move(env));

@@ -23,6 +23,8 @@ public:
     int Wait(int timeoutMs);
     bool Running();
     void Kill();
+    // Asks it to end (SIGTERM), and kills it when it has not ended within timeoutMs.
+    void Terminate(int timeoutMs);
 
     // Starts, waits and returns the exit status (-1 on time-out, after killing it).
     static int Run(std::vector<std::string> argv, std::map<std::string, std::string> env = {},

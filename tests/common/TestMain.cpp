@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/TestEnv.h"
+#include "net/WebSession.h"
 
 namespace KvTest {
 
@@ -40,18 +41,27 @@ int RunUnitTests(int argc, char** argv) {
 int RunGuiTests(int argc, char** argv) {
     TestEnv::Init();
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest does it to register them) must work without a display.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         return 1;
     }
     const int result = RUN_ALL_TESTS();
+    KvDownloader::WebSession::ShutdownAll();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;
 }
 
 void PumpEvents(int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    PumpUntil([] { return false; }, ms);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     std::unique_ptr<wxEventLoop> own;
     if (!loop) {
@@ -59,14 +69,20 @@ void PumpEvents(int ms) {
         loop = own.get();
     }
     wxEventLoopActivator activate(loop);
-    do {
+    for (;;) {
         while (loop->Pending()) {
             loop->Dispatch();
         }
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < deadline);
+    }
 }
 
 }  // namespace KvTest

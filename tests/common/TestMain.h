@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace KvTest {
 
 // Entry points of the test binaries. Both give the process private folders first.
@@ -10,5 +12,7 @@ int RunGuiTests(int argc, char** argv);
 
 // Runs the toolkit's pending events for about ms milliseconds.
 void PumpEvents(int ms);
+// Runs pending events until done() holds (true) or timeoutMs has passed (false).
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 
 }  // namespace KvTest

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace KvDownloader {
+
+// The process-wide store of what the run needs to know: the build identity, the interface
+// languages and the current one, the installation folder, the package address and where it
+// is saved, and what the vendor server said about the user. Two choices are remembered across
+// runs in the user's settings store: "locale" and the product's "SetupExeFile".
+class ConfigManager {
+public:
+    static ConfigManager* GetInstance();
+    virtual ~ConfigManager();
+
+    // Writes "locale", and "SetupExeFile" once the channel's source id is known.
+    void SetConfigToFile();
+    // The remembered "locale" when it is one of our codes, else the system's languages.
+    int GetDefaultLanguage();
+    // The package is saved in the user's temporary folder under the name the URL gives it.
+    void InitDownloadPath();
+
+    wxString GetDownloadURL() const { return m_strDownloadURL; }
+    wxString GetDownloadPath() const { return m_strDownloadPath; }
+    wxString GetInstallPath() const { return m_strInstallPath; }
+    wxString GetAppName() const { return m_strAppName; }
+    wxString GetAgreement() const { return m_strAgreement; }
+    wxString GetMD5() const { return m_strMD5; }
+    wxString GetChannel() const { return m_strChannel; }
+    wxString GetSubChannel() const { return m_strSubChannel; }
+    void SetInstallPath(const wxString& path) { m_strInstallPath = path; }
+
+    int GetLanguageIndex() const { return m_iCurLang; }
+    void SetLanguageIndex(int index) { m_iCurLang = index; }
+    wxArrayString GetLanguageNames() const { return m_strLangNames; }
+    // The current language's code, "en" when the index is outside the table.
+    std::string GetLanguageCode() const;
+    // The same, but "" when the index is outside the table (for telemetry).
+    wxString GetLanguageCodeWide() const;
+    // "intel", "win", "arm" for app type "11", "12", "13"; "" otherwise.
+    std::string GetPlatformName() const;
+    std::string GetClientIP() const { return m_strClientIP; }
+
+    static wxString GetExecutablePath();
+    static wxString GetExecutableName();
+
+    // A page that closes stops receiving server answers.
+    void DetachFrame(wxWindow* page);
+
+    // The index for the system's preferred languages, first known to the toolkit's language
+    // database wins; 0 when none is known.
+    static int LanguageIndexForSystem(const std::vector<wxString>& preferred);
+    // The index for one BCP 47 tag, matched exactly; 0 for every tag not in the table.
+    static int LanguageIndexForTag(const wxString& tag);
+    // "SetupExeFile" for a package name: the source id goes after the first "_"-piece.
+    static wxString SetupExeFileName(const wxString& packageName, const wxString& sourceSid);
+    // A file name for the package that stays inside the temporary folder and is valid on
+    // every platform; kFallbackPackageName when the URL gives none.
+    static wxString PackageFileName(const wxString& url);
+    static const char* const kFallbackPackageName;
+
+protected:
+    ConfigManager();
+    ConfigManager(const ConfigManager&) = delete;
+    ConfigManager& operator=(const ConfigManager&) = delete;
+
+    // Application name, product key and type from the build's BUILD_TYPE and APP_TYPE.
+    void ApplyBuildIdentity(const std::string& buildType, const std::string& appType);
+
+    int m_iCurLang = 0;
+    int m_iUrlRetryCount = 0;
+    int m_iChannelRetryCount = 0;
+    wxString m_strDownloadURL;
+    wxString m_strAppName;
+    wxString m_strProductKey;
+    wxString m_strDownloadPath;
+    wxString m_strInstallPath;
+    wxString m_strAgreement;
+    wxString m_strSourceSid;
+    wxString m_strChannel;
+    wxString m_strSubChannel;
+    wxString m_strType;
+    wxString m_strAppType = "12";
+    wxWindow* m_pFrame = nullptr;  // not owned
+    wxArrayString m_strLangNames;
+    wxArrayString m_strLangCodes;
+    wxString m_strMD5;
+    std::string m_strClientIP;
+    std::string m_strUserCountry;
+
+private:
+    void FillLanguages();
+    bool OpenOrCreateKey(const std::string& key);
+};
+
+}  // namespace KvDownloader

@@ -1,0 +1,41 @@
+#include "net/WebSession.h"
+
+#include "base/KvBuildSettings.h"
+#include "net/CurlWorker.h"
+#include "net/WebRequestImpl.h"
+#include "net/WebSessionCore.h"
+
+namespace KvDownloader {
+
+WebSession WebSession::New() {
+    WebSession session;
+    session.m_core = WebSessionCore::Create();
+    return session;
+}
+
+bool WebSession::IsOk() const {
+    return m_core && m_core->IsOk();
+}
+
+WebRequest WebSession::CreateRequest(wxEvtHandler* sink, const wxString& url, int id) {
+    if (!IsOk() || !sink || url.empty()) {
+        return WebRequest();
+    }
+    auto impl = std::make_shared<WebRequestImpl>();
+    impl->session = m_core;
+    impl->sink = sink;
+    impl->id = id;
+    impl->spec.url = url.utf8_string();
+    impl->spec.caFile = KvBuildSettings::CaFile();
+    return WebRequest(impl);
+}
+
+void WebSession::GlobalInit() {
+    CurlWorker::GlobalInit();
+}
+
+void WebSession::ShutdownAll() {
+    WebSessionCore::ShutdownAll();
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,35 @@
+#include "common/LogWatch.h"
+
+#include <sstream>
+
+#include "base/KvLogger.h"
+#include "common/TempFolder.h"
+
+namespace KvTest {
+
+namespace {
+
+std::string WholeLog() {
+    return TempFolder::ReadFile(KvDownloader::KvLogger::GetLogPath().utf8_string());
+}
+
+}  // namespace
+
+LogWatch::LogWatch() : m_start(WholeLog().size()) {}
+
+std::string LogWatch::Text() const {
+    const std::string all = WholeLog();
+    return m_start < all.size() ? all.substr(m_start) : std::string();
+}
+
+std::string LogWatch::Messages() const {
+    std::istringstream in(Text());
+    std::string messages;
+    for (std::string line; std::getline(in, line);) {
+        const auto dash = line.find(" - ");
+        messages += (dash == std::string::npos ? line : line.substr(dash + 3)) + "\n";
+    }
+    return messages;
+}
+
+}  // namespace KvTest

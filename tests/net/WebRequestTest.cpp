@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/LocalVendor.h"
+#include "common/TestMain.h"
+#include "net/KvWebRequestEvent.h"
+#include "net/WebSession.h"
+
+using namespace KvDownloader;
+using KvTest::LocalVendor;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// Records every event a request delivers, in order.
+class Recorder : public wxEvtHandler {
+public:
+    struct Entry {
+        bool data;
+        WebRequest::State state;
+        int id;
+        size_t size;
+    };
+
+    Recorder() {
+        Bind(EVT_WEBREQUEST_STATE, &Recorder::OnState, this);
+        Bind(EVT_WEBREQUEST_DATA, &Recorder::OnData, this);
+    }
+
+    bool Finished() const { return m_finished; }
+    const std::vector<Entry>& Events() const { return m_events; }
+    const std::string& Body() const { return m_body; }
+    const KvWebRequestEvent& Final() const { return *m_final; }
+    size_t DataEvents() const {
+        size_t count = 0;
+        for (const Entry& e : m_events) {
+            count += e.data ? 1 : 0;
+        }
+        return count;
+    }
+    std::function<void(const KvWebRequestEvent&)> onData;
+    bool keepBody = true;
+
+private:
+    void OnState(KvWebRequestEvent& event) {
+        m_events.push_back({false, event.GetState(), event.GetId(), 0});
+        const auto state = event.GetState();
+        if (state == WebRequest::State_Completed || state == WebRequest::State_Failed ||
+            state == WebRequest::State_Cancelled) {
+            m_finished = true;
+            m_final.reset(static_cast<KvWebRequestEvent*>(event.Clone()));
+        }
+    }
+    void OnData(KvWebRequestEvent& event) {
+        m_events.push_back({true, event.GetState(), event.GetId(), event.GetDataSize()});
+        if (keepBody) {
+            m_body.append(static_cast<const char*>(event.GetDataBuffer()), event.GetDataSize());
+        }
+        if (onData) {
+            onData(event);
+        }
+    }
+
+    std::vector<Entry> m_events;
+    std::string m_body;
+    bool m_finished = false;
+    std::unique_ptr<KvWebRequestEvent> m_final;
+};
+
+std::string RandomBytes(size_t size) {
+    std::mt19937 random(1234);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random() & 0xff);
+    }
+    return bytes;
+}
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    return bytes;
+}
+
+// A loopback port nobody listens on.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class WebRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vendor.Started());
+        ASSERT_TRUE(vendor.Reset());
+        vendor.ExportEnvironment();
+        ASSERT_TRUE(session.IsOk());
+    }
+
+    WebRequest Get(Recorder& sink, const std::string& url, int id = 7) {
+        return session.CreateRequest(&sink, wxString::FromUTF8(url), id);
+    }
+
+    static bool Run(WebRequest& request, Recorder& sink) {
+        request.Start();
+        return KvTest::PumpUntil([&] { return sink.Finished(); }, kWaitMs);
+    }
+
+    LocalVendor& vendor = LocalVendor::Shared();
+    WebSession session = WebSession::New();
+};
+
+TEST_F(WebRequestTest, SmallAnswerArrivesInMemoryAfterActiveState) {
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.HttpsBase() + "/v1/app/get_country_info");
+    ASSERT_TRUE(request.IsOk());
+    EXPECT_EQ(request.GetState(), WebRequest::State_Idle);
+    ASSERT_TRUE(Run(request, sink));
+
+    ASSERT_EQ(sink.Events().size(), 2u);
+    EXPECT_EQ(sink.Events()[0].state, WebRequest::State_Active);
+    EXPECT_EQ(sink.Events()[1].state, WebRequest::State_Completed);
+    EXPECT_EQ(sink.Events()[1].id, 7);
+    const std::string expected = R"({"code":0,"data":{"ip":"127.0.0.1","user_country":"FI"}})";
+    const WebResponse response = sink.Final().GetResponse();
+    EXPECT_EQ(response.GetStatus(), 200);
+    EXPECT_EQ(response.GetHeader("content-type"), "application/json");
+    EXPECT_EQ(response.AsString().utf8_string(), expected);
+    ASSERT_NE(response.GetStream(), nullptr);
+    EXPECT_EQ(response.GetStream()->GetLength(), static_cast<wxFileOffset>(expected.size()));
+    EXPECT_EQ(request.GetBytesExpectedToReceive(), static_cast<wxFileOffset>(expected.size()));
+    EXPECT_EQ(request.GetState(), WebRequest::State_Completed);
+}
+
+TEST_F(WebRequestTest, PostSendsMethodHeadersAndBodyAsGiven) {
+    Recorder sink;
+    WebRequest request =
+        Get(sink, vendor.HttpsBase() + "/v1/app/org_source/setup_sid?setup_name=a%20%C3%A4.exe");
+    request.SetMethod("POST");
+    request.SetHeader("Content-Type", "application/json");
+    request.SetHeader("Kv-Bizid", "1");
+    request.SetHeader("kv-bizid", "2");  // replaces, whatever the case
+    request.SetData(wxString::FromUTF8("{\"setup_name\" : \"a \xC3\xA4.exe\"}"),
+                    "application/json");
+    ASSERT_TRUE(Run(request, sink));
+    EXPECT_EQ(request.GetState(), WebRequest::State_Completed);
+
+    const auto seen = vendor.Requests("/v1/app/org_source/setup_sid");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].path, "/v1/app/org_source/setup_sid?setup_name=a%20%C3%A4.exe");
+    EXPECT_EQ(seen[0].Header("Kv-Bizid"), "2");
+    EXPECT_EQ(seen[0].Header("Content-Type"), "application/json");
+    EXPECT_FALSE(seen[0].HasHeader("Expect"));
+    EXPECT_EQ(seen[0].body, "{\"setup_name\" : \"a \xC3\xA4.exe\"}");
+}
+
+TEST_F(WebRequestTest, FailuresCarryStatusAndDescription) {
+    vendor.Script("/busy", {{503, {}, "busy"}});
+    struct Case {
+        std::string name;
+        std::string url;
+        int status;
+        std::string description;  // contained in the error description
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", 0, "onnect", ""},
+        {"untrusted certificate", vendor.UntrustedBase() + "/v1/app/get_country_info", 0,
+         "certificate", ""},
+        {"server error", vendor.HttpsBase() + "/busy", 503, "Error: Service Unavailable (503)",
+         "busy"},
+        {"not found", vendor.HttpsBase() + "/files/missing.exe", 404, "(404)", ""},
+        {"other scheme", "file:///etc/hostname", 0, "rotocol", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder sink;
+        WebRequest request = Get(sink, c.url);
+        ASSERT_TRUE(Run(request, sink));
+        EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Failed);
+        EXPECT_EQ(sink.Final().GetResponse().GetStatus(), c.status);
+        EXPECT_NE(sink.Final().GetErrorDescription().Find(c.description), wxNOT_FOUND)
+            << sink.Final().GetErrorDescription();
+        if (!c.body.empty()) {
+            EXPECT_EQ(sink.Final().GetResponse().AsString().utf8_string(), c.body);
+        }
+    }
+}
+
+TEST_F(WebRequestTest, StorageNoneStreamsTheBodyAndResumesWithRange) {
+    const std::string file = RandomBytes(3 * 1024 * 1024 + 17);
+    KvTest::TempFolder::WriteFile(vendor.FilesDir() + "/stream.bin", file);
+    struct Case {
+        std::string range;
+        int status;
+        size_t from;
+    };
+    for (const Case& c : {Case{"", 200, 0}, Case{"bytes=1000000-", 206, 1000000}}) {
+        SCOPED_TRACE(c.range);
+        Recorder sink;
+        WebRequest request = Get(sink, vendor.HttpsBase() + "/files/stream.bin");
+        request.SetStorage(WebRequest::Storage_None);
+        if (!c.range.empty()) {
+            request.SetHeader("Range", c.range);
+        }
+        ASSERT_TRUE(Run(request, sink));
+        EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Completed);
+        EXPECT_EQ(sink.Final().GetResponse().GetStatus(), c.status);
+        EXPECT_EQ(sink.Final().GetResponse().GetStream(), nullptr);
+        EXPECT_TRUE(sink.Body() == file.substr(c.from)) << sink.Body().size();
+        EXPECT_FALSE(sink.Events().back().data);
+        EXPECT_EQ(request.GetBytesExpectedToReceive(),
+                  static_cast<wxFileOffset>(file.size() - c.from));
+        EXPECT_EQ(request.GetBytesReceived(), static_cast<wxFileOffset>(file.size() - c.from));
+    }
+}
+
+TEST_F(WebRequestTest, StorageNoneNeverDeliversTheBodyOfAnErrorAnswer) {
+    KvTest::TempFolder::WriteFile(vendor.FilesDir() + "/whole.bin", std::string(5000, 'x'));
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.HttpsBase() + "/files/whole.bin");
+    request.SetStorage(WebRequest::Storage_None);
+    request.SetHeader("Range", "bytes=5000-");
+    ASSERT_TRUE(Run(request, sink));
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Failed);
+    EXPECT_EQ(sink.Final().GetResponse().GetStatus(), 416);
+    EXPECT_EQ(sink.DataEvents(), 0u);
+}
+
+TEST_F(WebRequestTest, CutBodyFailsAfterDeliveringWhatArrived) {
+    LocalVendor::Step cut;
+    cut.length = 100000;
+    cut.cutAfter = 30000;
+    vendor.Script("/cut", {cut});
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.HttpsBase() + "/cut");
+    request.SetStorage(WebRequest::Storage_None);
+    ASSERT_TRUE(Run(request, sink));
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Failed);
+    EXPECT_EQ(sink.Final().GetResponse().GetStatus(), 200);
+    EXPECT_FALSE(sink.Final().GetErrorDescription().empty());
+    EXPECT_EQ(request.GetBytesExpectedToReceive(), 100000);
+    EXPECT_TRUE(sink.Body() == Pattern(30000)) << sink.Body().size();
+}
+
+TEST_F(WebRequestTest, MemoryBodyPastTheLimitIsDroppedWhole) {
+    struct Case {
+        long long length;
+        long long limit;
+        bool over;
+    };
+    const std::vector<Case> cases = {
+        {1000, 1000, false}, {1001, 1000, true}, {5 * 1024 * 1024, -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        LocalVendor::Step big;
+        big.length = c.length;
+        vendor.Script("/big", {big});
+        Recorder sink;
+        WebRequest request = Get(sink, vendor.HttpsBase() + "/big");
+        if (c.limit >= 0) {
+            request.SetMemoryLimit(c.limit);
+        }
+        ASSERT_TRUE(Run(request, sink));
+        const WebResponse response = sink.Final().GetResponse();
+        EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Completed);
+        EXPECT_EQ(response.IsBodyOverLimit(), c.over);
+        EXPECT_EQ(response.GetStream() == nullptr, c.over);
+        EXPECT_EQ(response.AsString(wxConvISO8859_1).length(), c.over ? 0u : c.length);
+    }
+}
+
+TEST_F(WebRequestTest, CancelMidStreamEndsWithCancelledAndNothingAfter) {
+    LocalVendor::Step drip;
+    drip.length = 200000;
+    drip.dripBytes = 1000;
+    drip.dripMs = 10;
+    vendor.Script("/drip", {drip});
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.HttpsBase() + "/drip");
+    request.SetStorage(WebRequest::Storage_None);
+    size_t eventsAtCancel = 0;
+    sink.onData = [&](const KvWebRequestEvent&) {
+        if (eventsAtCancel == 0) {
+            // Let more data queue up behind this event first: none of it may follow the cancel.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            eventsAtCancel = sink.Events().size();
+            request.Cancel();
+        }
+    };
+    ASSERT_TRUE(Run(request, sink));
+    KvTest::PumpEvents(300);
+
+    ASSERT_EQ(sink.Events().size(), eventsAtCancel + 1);
+    EXPECT_EQ(sink.Events().back().state, WebRequest::State_Cancelled);
+    EXPECT_EQ(request.GetState(), WebRequest::State_Cancelled);
+    request.Cancel();
+    KvTest::PumpEvents(50);
+    EXPECT_EQ(sink.Events().size(), eventsAtCancel + 1);
+}
+
+TEST_F(WebRequestTest, CancelledBeforeStartNeverRuns) {
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.HttpsBase() + "/v1/app/get_country_info");
+    request.Cancel();
+    request.Start();
+    KvTest::PumpEvents(200);
+    EXPECT_TRUE(sink.Events().empty());
+    EXPECT_TRUE(vendor.Requests().empty());
+}
+
+TEST_F(WebRequestTest, GoneSessionOrSinkGetsNothingMore) {
+    LocalVendor::Step drip;
+    drip.length = 100000;
+    drip.dripBytes = 1000;
+    drip.dripMs = 5;
+    vendor.Script("/drip", {drip, drip});
+
+    Recorder sessionSink;
+    auto ownSink = std::make_unique<Recorder>();
+    WebSession own = WebSession::New();
+    WebRequest first =
+        own.CreateRequest(&sessionSink, wxString::FromUTF8(vendor.HttpsBase() + "/drip"));
+    WebRequest second =
+        session.CreateRequest(ownSink.get(), wxString::FromUTF8(vendor.HttpsBase() + "/drip"));
+    for (WebRequest* request : {&first, &second}) {
+        request->SetStorage(WebRequest::Storage_None);
+        request->Start();
+    }
+    ASSERT_TRUE(KvTest::PumpUntil(
+        [&] { return sessionSink.DataEvents() > 0 && ownSink->DataEvents() > 0; }, kWaitMs));
+
+    own = WebSession();  // the last handle: its transfer stops mid-body
+    ownSink.reset();     // the other request's sink goes away mid-body
+    const size_t seen = sessionSink.Events().size();
+    KvTest::PumpEvents(1000);
+    EXPECT_EQ(sessionSink.Events().size(), seen);
+    EXPECT_FALSE(sessionSink.Finished());
+    EXPECT_EQ(first.GetState(), WebRequest::State_Active);
+    first.Start();  // the session is gone: nothing happens
+    first.Cancel();
+    KvTest::PumpEvents(50);
+    EXPECT_EQ(sessionSink.Events().size(), seen);
+}
+
+// A peer that sends 1 GiB as fast as loopback allows, to a sink that first stalls and then
+// drains slowly: the transfer must wait for the sink instead of piling data up.
+TEST_F(WebRequestTest, FastPeerWaitsForASlowSink) {
+    const long long size = 1024LL * 1024 * 1024;
+    const std::string path = vendor.FilesDir() + "/huge.bin";
+    { std::ofstream(path, std::ios::binary); }
+    std::filesystem::resize_file(path, size);  // sparse: no disk used
+
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.HttpBase() + "/files/huge.bin");
+    request.SetStorage(WebRequest::Storage_None);
+    sink.keepBody = false;
+    long long consumed = 0;
+    long long mostHeld = 0;
+    size_t events = 0;
+    sink.onData = [&](const KvWebRequestEvent& event) {
+        consumed += static_cast<long long>(event.GetDataSize());
+        mostHeld = std::max(mostHeld, request.GetBytesReceived() - consumed);
+        if (++events % 64 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    request.Start();
+    KvTest::PumpUntil([&] { return request.GetBytesReceived() > 0; }, kWaitMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LT(request.GetBytesReceived(), 16LL * 1024 * 1024);
+
+    ASSERT_TRUE(KvTest::PumpUntil([&] { return sink.Finished(); }, 180000));
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Completed);
+    EXPECT_EQ(consumed, size);
+    EXPECT_LT(mostHeld, 8LL * 1024 * 1024);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
