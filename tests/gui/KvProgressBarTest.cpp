@@ -68,7 +68,9 @@ TEST(KvProgressBar, RepaintsOnlyWhenTheValueOrDirectionChanges) {
         ++paints;
         event.Skip();
     });
-    KvTest::PumpEvents(100);
+    // Let the first showing settle before counting.
+    ASSERT_TRUE(KvTest::PumpUntil([&paints] { return paints > 0; }, 3000));
+    KvTest::PumpEvents(300);
 
     const int before = paints;
     bar->SetValue(30);
