@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: the whole suite, then the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows half of the
+# platform layer (built with mingw-w64) under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
 scripts/build.sh build-asan -DKV_SANITIZE=ON
+scripts/build.sh build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j 2 --timeout 600
 scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L unit
+scripts/with-display.sh ctest --test-dir build-win32 --output-on-failure -j 2 --timeout 600 -L win32

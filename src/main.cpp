@@ -1,3 +1,4 @@
+#include "net/WebSession.h"
 #include "ui/KvDownloaderApp.h"
 
 // A second instance is refused by OnInit, which the toolkit reports as a failed start; for
@@ -12,10 +13,13 @@ int ExitStatus(int toolkitStatus) {
 
 #ifdef __WXMSW__
 extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, char*, int show) {
+    KvDownloader::WebSession::GlobalInit();
     return ExitStatus(wxEntry(instance, prev, nullptr, show));
 }
 #else
 int main(int argc, char** argv) {
+    // libcurl's set-up must come before the toolkit starts any thread.
+    KvDownloader::WebSession::GlobalInit();
     return ExitStatus(wxEntry(argc, argv));
 }
 #endif

@@ -54,6 +54,8 @@ bool CurlTransfer::Prepare() {
     set(CURLOPT_PRIVATE, this);
     set(CURLOPT_ERRORBUFFER, m_error);
     set(CURLOPT_NOSIGNAL, 1L);
+    // A transfer dropped while its name is still being resolved must not hold up the caller.
+    set(CURLOPT_QUICK_EXIT, 1L);
     set(CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
     set(CURLOPT_WRITEDATA, this);
     set(CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/Win32Text.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -9,28 +10,6 @@
 namespace KvDownloader {
 
 namespace {
-
-std::wstring Widen(const std::string& s) {
-    if (s.empty()) {
-        return std::wstring();
-    }
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
-    return w;
-}
-
-std::string Narrow(const std::wstring& w) {
-    if (w.empty()) {
-        return std::string();
-    }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr,
-                        nullptr);
-    return s;
-}
 
 int OpenHandleAsFd(const std::string& path, DWORD disposition, bool append) {
     if (path.empty()) {
@@ -71,6 +50,60 @@ int Platform::OpenAppend(const std::string& path) {
 
 int Platform::CreateTruncate(const std::string& path) {
     return OpenHandleAsFd(path, CREATE_ALWAYS, false);
+}
+
+std::string Platform::ProgramFilesRoot() {
+    // The literal folder, not the system's program-files setting.
+    return "C:\\Program Files\\";
+}
+
+char Platform::PathSeparator() {
+    return '\\';
+}
+
+std::string Platform::ProcessorName() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS) {
+        return std::string();
+    }
+    char buffer[255] = {};
+    DWORD size = sizeof(buffer);
+    DWORD type = 0;
+    const LONG rc = RegQueryValueExA(key, "ProcessorNameString", nullptr, &type,
+                                     reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) {
+        return std::string();
+    }
+    buffer[sizeof(buffer) - 1] = '\0';
+    // The ANSI answer is in the system code page.
+    const int n = MultiByteToWideChar(CP_ACP, 0, buffer, -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, buffer, -1, &wide[0], n);
+    wide.resize(wcslen(wide.c_str()));
+    return Narrow(wide);
+}
+
+DiskSpace Platform::QueryDiskSpace(const std::string& path) {
+    DiskSpace space;
+    // The drive root is the path's first three characters: D:\ of D:\Programs\Pilvo\.
+    const std::wstring root = Widen(path).substr(0, 3);
+    ULARGE_INTEGER available, total, totalFree;
+    if (!GetDiskFreeSpaceExW(path.empty() ? nullptr : root.c_str(), &available, &total,
+                             &totalFree)) {
+        return space;
+    }
+    space.ok = true;
+    space.freeBytes = totalFree.QuadPart;
+    space.totalBytes = total.QuadPart;
+    return space;
+}
+
+std::uint64_t Platform::TotalMemoryBytes() {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
 }  // namespace KvDownloader

@@ -4,6 +4,8 @@
 #include <wx/image.h>
 
 #include "base/KvLogger.h"
+#include "net/WebSession.h"
+#include "trackReport/TrackReportManager.h"
 
 namespace KvDownloader {
 
@@ -26,6 +28,9 @@ bool KvDownloaderApp::OnInit() {
     }
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
+    TrackReportManager* tracker = TrackReportManager::GetInstance();
+    tracker->ReportAppStart("init");
+    tracker->ReportScreenView();
     ShowFirstPage();
     return true;
 }
@@ -39,6 +44,8 @@ void KvDownloaderApp::ShowFirstPage() {
 }
 
 int KvDownloaderApp::OnExit() {
+    // Requests still in flight are abandoned; no transfer thread outlives the application.
+    WebSession::ShutdownAll();
     delete m_checker;
     m_checker = nullptr;
     return 0;

@@ -103,7 +103,7 @@ INTERFACE_ROWS = [
         "Aceito", "Acepto", "我同意", "Akceptuję", "Concordo", "أوافق"]),
     ("Disagree", [
         "Không đồng ý", "同意しない", "동의 안 함", "Ablehnen", "Je refuse", "No acepto",
-        "Non accetto", "Não aceito", "No acepto", "不同意", "Nie akceptuję", "Discordo",
+        "Non accetto", "Não aceito", "No acepto", "不同意", "Nie akceptuję", "Não concordo",
         "لا أوافق"]),
     ("Welcome to Pilvo", [
         "Chào mừng bạn đến với Pilvo", "Pilvo へようこそ", "Pilvo에 오신 것을 환영합니다",
@@ -156,8 +156,8 @@ INTERFACE_ROWS = [
         "Selecione o idioma de instalação do software", "اختر لغة تثبيت البرنامج"]),
     ("You're about to cancel the installation.", CANCEL_TITLE),
     ("Pilvo won't be installed on your computer. Quit anyway?", [
-        "Pilvo sẽ không được cài đặt trên máy tính của bạn. Vẫn thoát?",
-        "Pilvo はコンピューターにインストールされません。終了しますか？",
+        "Pilvo sẽ không được cài đặt trên máy tính của bạn. Bạn vẫn muốn thoát?",
+        "Pilvo はコンピューターにインストールされません。それでも終了しますか？",
         "Pilvo가 컴퓨터에 설치되지 않습니다. 그래도 종료하시겠습니까?",
         "Pilvo wird nicht auf Ihrem Computer installiert. Trotzdem beenden?",
         "Pilvo ne sera pas installé sur votre ordinateur. Quitter quand même" + NBSP + "?",

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine, headless and quiet, in the wine prefix named by
+# WINEPREFIX (the win32 tests set one inside their build tree). Without one it refuses,
+# so the user's own ~/.wine is never touched.
+set -euo pipefail
+if [ -z "${WINEPREFIX:-}" ]; then
+    echo "wine-run.sh: set WINEPREFIX" >&2
+    exit 2
+fi
+export WINEDEBUG=-all
+# No prompts to install Mono or Gecko into a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+exec wine "$@"

@@ -1,0 +1,107 @@
+#include "base/KvLangManager.h"
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/textfile.h>
+
+#include <vector>
+
+#include "KvResources.h"
+#include "base/KvLogger.h"
+#include "filemanager/ConfigManager.h"
+#include "filemanager/FileManager.h"
+#include "platform/Platform.h"
+
+namespace KvDownloader {
+
+namespace {
+
+// No quoting exists in the table: every comma separates, and the empty field after a line's
+// final comma is not a field.
+std::vector<wxString> SplitFields(const wxString& line) {
+    std::vector<wxString> fields;
+    size_t start = 0;
+    for (size_t comma; (comma = line.find(',', start)) != wxString::npos; start = comma + 1) {
+        fields.push_back(line.substr(start, comma - start));
+    }
+    if (fields.empty() || start < line.length()) {
+        fields.push_back(line.substr(start));
+    }
+    return fields;
+}
+
+}  // namespace
+
+KvLangManager* KvLangManager::GetInstance() {
+    // Never destroyed: pages may still ask for texts while the process winds down.
+    static KvLangManager* const instance = new KvLangManager(
+        [] { return ConfigManager::GetInstance()->GetLanguageIndex(); }, EmbeddedTable());
+    return instance;
+}
+
+KvLangManager::KvLangManager(LanguageIndexSource languageIndex, std::string table)
+    : m_languageIndex(std::move(languageIndex)), m_table(std::move(table)) {
+    const wxString dir = Load();
+    KV_LOG_DEBUG("user temp dir:%s", dir);
+}
+
+KvLangManager::~KvLangManager() = default;
+
+std::string KvLangManager::EmbeddedTable() {
+    const unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    if (!FindResource("lang/lang.txt", &data, &size)) {
+        return std::string();
+    }
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+wxString KvLangManager::GetText(const wxString& key) const {
+    const auto it = m_mapText.find(key);
+    return it == m_mapText.end() ? key : it->second;
+}
+
+void KvLangManager::Reload() {
+    Load();
+}
+
+wxString KvLangManager::Load() {
+    const wxString dir = FileManager::GetInstance()->GetTempDir();
+    if (dir.empty()) {
+        return dir;
+    }
+    const wxString path = dir + "/lang.txt";
+    const int fd = Platform::CreateTruncate(path.utf8_string());
+    if (fd < 0) {
+        return dir;
+    }
+    wxFile file(fd);
+    const bool written = file.Write(m_table.data(), m_table.size()) == m_table.size();
+    file.Close();
+    wxTextFile text;
+    // A partly written copy would be read as a shorter table, so only a whole one is read.
+    // The reader takes the encoding from a byte-order mark and otherwise reads UTF-8.
+    if (written && text.Open(path)) {
+        for (size_t i = 0; i < text.GetLineCount(); ++i) {
+            ApplyLine(text.GetLine(i));
+        }
+        text.Close();
+    }
+    wxRemoveFile(path);
+    return dir;
+}
+
+void KvLangManager::ApplyLine(const wxString& line) {
+    const int index = m_languageIndex ? m_languageIndex() : 0;
+    const std::vector<wxString> fields = SplitFields(line);
+    if (index < 0 || static_cast<size_t>(index) >= fields.size()) {
+        return;
+    }
+    m_mapText[fields[0]] = fields[index];
+}
+
+bool IsArabicLanguage(const wxString& code) {
+    return code == "ar" || code.StartsWith("ar-") || code.StartsWith("ar_");
+}
+
+}  // namespace KvDownloader

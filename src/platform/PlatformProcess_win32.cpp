@@ -1,0 +1,89 @@
+// Processes on Windows: the Toolhelp snapshot, the sharing test of CreateFileW, and the
+// elevated launch through the shell's "runas" verb.
+
+// windows.h comes first: the other system headers build on it.
+#include <windows.h>
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include "platform/Platform.h"
+#include "platform/Win32Text.h"
+
+namespace KvDownloader {
+
+struct PlatformProcess {
+    HANDLE handle = nullptr;
+};
+
+std::vector<std::string> Platform::RunningProcessNames() {
+    std::vector<std::string> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        names.push_back(Narrow(entry.szExeFile));
+    }
+    CloseHandle(snapshot);
+    return names;
+}
+
+bool Platform::IsFileInUse(const std::string& path) {
+    HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(file);
+    return false;
+}
+
+void Platform::SetElevationHelper(const std::string&) {}
+
+ElevatedLaunch Platform::LaunchElevated(const std::string& file, const std::string& parameters) {
+    const std::wstring wfile = Widen(file);
+    const std::wstring wparameters = Widen(parameters);
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    // Failures are reported by our own page, not by a system error box.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"runas";
+    info.lpFile = wfile.c_str();
+    info.lpParameters = wparameters.c_str();
+    info.nShow = SW_HIDE;
+
+    ElevatedLaunch launch;
+    if (ShellExecuteExW(&info)) {
+        launch.result = ElevatedLaunchResult::Started;
+        if (info.hProcess) {
+            launch.process = new PlatformProcess{info.hProcess};
+        }
+        return launch;
+    }
+    launch.error = GetLastError();
+    launch.result = launch.error == ERROR_CANCELLED ? ElevatedLaunchResult::Declined
+                                                    : ElevatedLaunchResult::Failed;
+    return launch;
+}
+
+bool Platform::GetProcessExitCode(ProcessHandle process, unsigned long* exitCode) {
+    DWORD code = 0;
+    if (!process || !GetExitCodeProcess(process->handle, &code)) {
+        return false;
+    }
+    *exitCode = code;
+    return true;
+}
+
+void Platform::CloseProcess(ProcessHandle process) {
+    if (process) {
+        CloseHandle(process->handle);
+        delete process;
+    }
+}
+
+}  // namespace KvDownloader

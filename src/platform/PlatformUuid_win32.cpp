@@ -1,0 +1,169 @@
+// The machine's hardware UUID from WMI (Win32_ComputerSystemProduct), every step logged.
+#define _WIN32_DCOM
+#include <windows.h>
+
+#include <objbase.h>
+#include <wbemidl.h>
+
+#include <cstdio>
+
+#include "platform/Platform.h"
+#include "platform/Win32Text.h"
+
+namespace KvDownloader {
+
+namespace {
+
+// COM answers these when it was set up earlier by someone else; both are fine for us.
+constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106L);
+constexpr HRESULT kTooLate = static_cast<HRESULT>(0x80010119L);
+
+class StepLog {
+public:
+    explicit StepLog(const std::function<void(const std::string&)>& sink) : m_sink(sink) {}
+
+    template <typename... Args>
+    void operator()(const char* format, Args... args) const {
+        if (!m_sink) {
+            return;
+        }
+        char line[256];
+        std::snprintf(line, sizeof(line), format, args...);
+        m_sink(line);
+    }
+
+private:
+    const std::function<void(const std::string&)>& m_sink;
+};
+
+unsigned long Hex(HRESULT hres) {
+    return static_cast<unsigned long>(hres);
+}
+
+// Undoes only the COM set-up this thread did itself.
+class ComScope {
+public:
+    explicit ComScope(bool owned) : m_owned(owned) {}
+    ~ComScope() {
+        if (m_owned) {
+            CoUninitialize();
+        }
+    }
+
+private:
+    bool m_owned;
+};
+
+template <typename T>
+void Release(T*& object) {
+    if (object) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+std::string ReadUuid(IEnumWbemClassObject* enumerator, const StepLog& log) {
+    IWbemClassObject* object = nullptr;
+    ULONG returned = 0;
+    const HRESULT hres = enumerator->Next(WBEM_INFINITE, 1, &object, &returned);
+    if (FAILED(hres) || returned == 0) {
+        log("getSysUUID: pEnumerator->Next failed or no result, hres=0x%08lx uReturn=%lu",
+            Hex(hres), static_cast<unsigned long>(returned));
+        return std::string();
+    }
+    std::string uuid;
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT got = object->Get(L"UUID", 0, &value, nullptr, nullptr);
+    if (SUCCEEDED(got) && value.vt == VT_BSTR && value.bstrVal) {
+        uuid = Narrow(value.bstrVal);
+        log("getSysUUID: uuid=%s", uuid.c_str());
+    } else {
+        log("getSysUUID: Get(UUID) failed or empty, hres=0x%08lx vt=%d", Hex(got),
+            static_cast<int>(value.vt));
+    }
+    VariantClear(&value);
+    object->Release();
+    return uuid;
+}
+
+std::string QueryUuid(const StepLog& log) {
+    IWbemLocator* locator = nullptr;
+    HRESULT hres = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWbemLocator, reinterpret_cast<void**>(&locator));
+    if (FAILED(hres)) {
+        log("getSysUUID: CoCreateInstance(WbemLocator) failed, hres=0x%08lx", Hex(hres));
+        return std::string();
+    }
+    log("getSysUUID: CoCreateInstance ok");
+
+    IWbemServices* services = nullptr;
+    BSTR space = SysAllocString(L"ROOT\\CIMV2");
+    hres = locator->ConnectServer(space, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services);
+    SysFreeString(space);
+    if (FAILED(hres)) {
+        log("getSysUUID: ConnectServer failed, hres=0x%08lx", Hex(hres));
+        Release(locator);
+        return std::string();
+    }
+    log("getSysUUID: ConnectServer ok");
+
+    hres =
+        CoSetProxyBlanket(services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+                          RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
+    if (FAILED(hres)) {
+        log("getSysUUID: CoSetProxyBlanket failed, hres=0x%08lx", Hex(hres));
+        Release(services);
+        Release(locator);
+        return std::string();
+    }
+    log("getSysUUID: CoSetProxyBlanket ok");
+
+    IEnumWbemClassObject* enumerator = nullptr;
+    BSTR language = SysAllocString(L"WQL");
+    BSTR query = SysAllocString(L"SELECT UUID FROM Win32_ComputerSystemProduct");
+    hres =
+        services->ExecQuery(language, query, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
+                            nullptr, &enumerator);
+    SysFreeString(query);
+    SysFreeString(language);
+    if (FAILED(hres)) {
+        log("getSysUUID: ExecQuery failed, hres=0x%08lx", Hex(hres));
+        Release(services);
+        Release(locator);
+        return std::string();
+    }
+    log("getSysUUID: ExecQuery ok");
+
+    const std::string uuid = ReadUuid(enumerator, log);
+    Release(enumerator);
+    Release(services);
+    Release(locator);
+    return uuid;
+}
+
+}  // namespace
+
+std::string Platform::MachineUuid(const std::function<void(const std::string&)>& debugLog) {
+    const StepLog log(debugLog);
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (FAILED(init) && init != kChangedMode) {
+        log("getSysUUID: CoInitializeEx failed, hres=0x%08lx", Hex(init));
+        return std::string();
+    }
+    const bool owned = SUCCEEDED(init);
+    log("getSysUUID: CoInitializeEx ok, hres=0x%08lx, owned=%d", Hex(init), owned ? 1 : 0);
+    ComScope com(owned);
+
+    const HRESULT security =
+        CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                             RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+    if (FAILED(security) && security != kTooLate) {
+        log("getSysUUID: CoInitializeSecurity failed, hres=0x%08lx", Hex(security));
+        return std::string();
+    }
+    log("getSysUUID: CoInitializeSecurity ok, hres=0x%08lx", Hex(security));
+    return QueryUuid(log);
+}
+
+}  // namespace KvDownloader
