@@ -15,6 +15,7 @@
 #include "download/ResumeValidator.h"
 #include "filemanager/ConfigManager.h"
 #include "filemanager/FileManager.h"
+#include "trackReport/TrackReportManager.h"
 
 namespace KvDownloader {
 
@@ -363,6 +364,10 @@ void Downloader::HandleDownloadFail(int code, const wxString& details) {
         return;
     }
     KV_LOG_ERROR("Download failed after %d retries. ErrorCode: %d", m_iRetryCount, code);
+    const wxString error = details.empty() ? wxString::Format("error_code:%d", code) : details;
+    TrackReportManager::GetInstance()->ReportDownload(
+        kStateCompleted, wxString::Format("%d", m_iDownloadTime).utf8_string(), false,
+        error.utf8_string(), m_iRetryCount, code);
     Post(EVT_DOWNLOAD_FAIL, 0, code);
     ResetState();
 }
@@ -373,6 +378,9 @@ void Downloader::HandleDownloadSuccess() {
     }
     KV_LOG_DEBUG("Download success..., download time:%d s, retry count:%d", m_iDownloadTime,
                  m_iRetryCount);
+    TrackReportManager::GetInstance()->ReportDownload(
+        kStateCompleted, wxString::Format("%d", m_iDownloadTime).utf8_string(), true, std::string(),
+        m_iRetryCount, NoError);
     if (m_file.IsOpened()) {
         m_file.Close();
         KV_LOG_DEBUG("File closed, waiting for handle release...");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/KvLogger.h"
 #include "download/Downloader.h"
 
 namespace KvTest {
@@ -49,26 +48,6 @@ std::vector<int> DownloadSink::Percents() const {
         }
     }
     return percents;
-}
-
-LogWatch::LogWatch() {
-    const std::string path = KvDownloader::KvLogger::GetLogPath().utf8_string();
-    m_start = TempFolder::Exists(path) ? TempFolder::ReadFile(path).size() : 0;
-}
-
-std::string LogWatch::Text() const {
-    const std::string all =
-        TempFolder::ReadFile(KvDownloader::KvLogger::GetLogPath().utf8_string());
-    return m_start < all.size() ? all.substr(m_start) : std::string();
-}
-
-int LogWatch::Count(const std::string& needle) const {
-    const std::string text = Text();
-    int count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 ::testing::AssertionResult FileHolds(const std::string& path, const std::string& expected) {

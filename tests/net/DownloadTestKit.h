@@ -35,17 +35,6 @@ private:
     std::vector<Posted> m_events;
 };
 
-// What the log gained since this watch was made.
-class LogWatch {
-public:
-    LogWatch();
-    std::string Text() const;
-    int Count(const std::string& needle) const;
-
-private:
-    size_t m_start;
-};
-
 // Compares a file with the bytes it should hold, naming the first difference.
 ::testing::AssertionResult FileHolds(const std::string& path, const std::string& expected);
 

@@ -5,6 +5,7 @@
 #include "DownloadTestKit.h"
 #include "base/KvTimings.h"
 #include "common/LocalVendor.h"
+#include "common/LogWatch.h"
 #include "common/TempFolder.h"
 #include "common/TestData.h"
 #include "common/TestMain.h"
@@ -19,6 +20,7 @@ namespace {
 TEST(DownloaderManagerTest, SecondStartWhileBytesFlowIsRefusedAndTheFirstGoesOn) {
     LocalVendor& vendor = LocalVendor::Shared();
     ASSERT_TRUE(vendor.Started());
+    vendor.ExportEnvironment();
     KvTimings::SetScale(0.05);
     const std::string content = RandomBytes(8 * 1024 * 1024, 31);
     const std::string url = Serve(vendor, "managed.bin", content);

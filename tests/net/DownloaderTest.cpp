@@ -10,6 +10,7 @@
 #include "base/KvCommon.h"
 #include "base/KvTimings.h"
 #include "common/LocalVendor.h"
+#include "common/LogWatch.h"
 #include "common/TempFolder.h"
 #include "common/TestData.h"
 #include "common/TestMain.h"
