@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest
     xvfb xauth xdotool x11-apps imagemagick
     nginx openssl curl python3
-    mingw-w64 wine wine64
+    mingw-w64 wine wine64 osslsigncode
     fonts-dejavu-core fonts-noto-cjk
     pkexec
 )
