@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/PrivateDisplay.h"
 #include "common/TestEnv.h"
 #include "net/WebSession.h"
 
@@ -46,6 +47,10 @@ int RunGuiTests(int argc, char** argv) {
     // Listing the tests (CTest does it to register them) must work without a display.
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
+    }
+    PrivateDisplay display;
+    if (!std::getenv("KV_SHARED_DISPLAY") && !display.Start()) {
+        std::fprintf(stderr, "No private X server (Xvfb); using DISPLAY as it is\n");
     }
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
