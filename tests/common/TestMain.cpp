@@ -38,7 +38,9 @@ int RunUnitTests(int argc, char** argv) {
     if (!init.IsOk()) {
         return 1;
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    KvDownloader::WebSession::ShutdownAll();
+    return result;
 }
 
 int RunGuiTests(int argc, char** argv) {
