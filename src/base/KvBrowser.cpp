@@ -1,0 +1,42 @@
+#include "base/KvBrowser.h"
+
+#include <wx/ffile.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+#include "KvBuildConfig.h"
+#include "base/KvLogger.h"
+
+namespace KvDownloader {
+
+namespace {
+
+bool RecordForTests(const wxString& url) {
+#if KV_TEST_BUILD
+    const char* log = std::getenv("KV_BROWSER_LOG");
+    if (log && *log) {
+        wxFFile file(wxString::FromUTF8(log), "a");
+        return file.IsOpened() && file.Write(url + "\n", wxConvUTF8) && file.Flush();
+    }
+#else
+    (void)url;
+#endif
+    return false;
+}
+
+}  // namespace
+
+bool OpenInBrowser(const wxString& url) {
+    if (RecordForTests(url)) {
+        return true;
+    }
+    wxBusyCursor busy;
+    const bool opened = wxLaunchDefaultBrowser(url);
+    if (!opened) {
+        KV_LOG_ERROR("Failed to open the browser: %s", url);
+    }
+    return opened;
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
+namespace KvDownloader {
+
+// Pictures compiled into the program, decoded from memory by the registered image handlers.
+class KvResourceImage {
+public:
+    // The picture at a path under resources/, or an invalid image when it is missing or does
+    // not decode.
+    static wxImage Image(const wxString& name);
+    static wxBitmap Bitmap(const wxString& name);
+    // The picture scaled to size with bicubic quality; invalid when the picture is.
+    static wxBitmap Scaled(const wxString& name, const wxSize& size);
+};
+
+}  // namespace KvDownloader
