@@ -44,4 +44,4 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     echo "The installer ended with $status. Installed into $demo/programs; its log is in $demo/tmp."
     exit "$status"
 fi
-xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" scripts/demo-under-xvfb.sh "${installer[@]}"
+xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" scripts/demo-under-xvfb.sh "${installer[@]}"

@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
-    libwxgtk3.2-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
+    libwxgtk3.2-dev libgtk-3-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev googletest
     xvfb xauth xdotool x11-apps imagemagick
     nginx openssl curl python3
-    mingw-w64 wine wine64
+    mingw-w64 wine wine64 osslsigncode
     fonts-dejavu-core fonts-noto-cjk
     pkexec
 )

@@ -25,6 +25,17 @@ struct ElevatedLaunch {
     unsigned long error = 0;
 };
 
+// A downloaded package held unchanged from its check until its launch; null when nothing
+// is held.
+struct PlatformPackageLock;
+using PackageLock = PlatformPackageLock*;
+
+struct PackageTrust {
+    bool trusted = false;
+    std::string reason;  // why not, for the log
+    PackageLock lock = nullptr;
+};
+
 // Free and total bytes of the volume that holds a path.
 struct DiskSpace {
     bool ok = false;
@@ -102,6 +113,13 @@ public:
     static bool GetProcessExitCode(ProcessHandle process, unsigned long* exitCode);
     // Releases the handle; the process itself keeps running.
     static void CloseProcess(ProcessHandle process);
+
+    // May this downloaded package be run with administrator rights? On Windows: an
+    // Authenticode signature that the system trusts, by the named publisher, with the file
+    // held open against writers until ReleasePackage. Elsewhere packages are not signed:
+    // a regular file of ours that no other user can have changed.
+    static PackageTrust CheckPackage(const std::string& path, const std::string& publisher);
+    static void ReleasePackage(PackageLock lock);
 };
 
 }  // namespace KvDownloader

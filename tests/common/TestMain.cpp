@@ -8,8 +8,11 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "common/PrivateDisplay.h"
 #include "common/TestEnv.h"
 #include "net/WebSession.h"
 
@@ -45,8 +48,14 @@ int RunGuiTests(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
     }
+    PrivateDisplay display;
+    if (!std::getenv("KV_SHARED_DISPLAY") && !display.Start()) {
+        std::fprintf(stderr, "No private X server (Xvfb); using DISPLAY as it is\n");
+    }
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "The toolkit did not start (display: %s)\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none");
         return 1;
     }
     const int result = RUN_ALL_TESTS();

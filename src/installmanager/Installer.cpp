@@ -1,0 +1,231 @@
+#include "installmanager/Installer.h"
+
+#include <wx/arrstr.h>
+#include <wx/utils.h>
+
+#include "base/KvCommon.h"
+#include "base/KvLogger.h"
+#include "base/KvTimings.h"
+#include "filemanager/ConfigManager.h"
+#include "filemanager/FileManager.h"
+#include "installmanager/InstallProcess.h"
+#include "installmanager/PackageCheck.h"
+#include "trackReport/TrackReportManager.h"
+
+namespace KvDownloader {
+
+wxDEFINE_EVENT(EVT_INSTALL_PROGRESS, wxCommandEvent);
+wxDEFINE_EVENT(EVT_INSTALL_SUCCESS, wxCommandEvent);
+wxDEFINE_EVENT(EVT_INSTALL_FAIL, wxCommandEvent);
+
+int Installer::s_iPollCount = 0;
+
+namespace {
+
+const int kTickMs = 1000;
+const int kDeleteAttempts = 6;
+const char kProductExe[] = "Pilvo.exe";
+
+}  // namespace
+
+Installer::Installer() : m_pProcess(new InstallProcess) {}
+
+Installer::~Installer() {
+    ResetState();
+    delete m_pProcess;
+}
+
+bool Installer::StartInstall(const wxString& packagePath, const wxString& installPath,
+                             wxEvtHandler* eventSink) {
+    if (packagePath.empty() || installPath.empty()) {
+        HandleInstallFail(InstallPathEmpty);
+        KV_LOG_ERROR("file path and install path can not null");
+        return false;
+    }
+    if (eventSink) {
+        m_pEventSink = eventSink;
+    }
+    // Each installation estimates its progress from its own start.
+    s_iPollCount = 0;
+    m_pProcess->SetState(InstallProcess::Running);
+    if (!RunInstaller(packagePath, installPath)) {
+        HandleInstallFail(m_iErrorCode);
+        m_pProcess->SetState(InstallProcess::Idle);
+        return false;
+    }
+    m_pTimer = new wxTimer;
+    m_pTimer->Bind(wxEVT_TIMER, &Installer::OnInstallTimer, this);
+    m_pTimer->Start(KvTimings::Ms(kTickMs), wxTIMER_CONTINUOUS);
+    return true;
+}
+
+void Installer::StopInstall() {
+    ResetState();
+}
+
+bool Installer::IsInstalling() const {
+    return m_pProcess->GetState() == InstallProcess::Running;
+}
+
+ElevatedLaunch Installer::LaunchPackage(const wxString& packagePath, const wxString& parameters) {
+    return Platform::LaunchElevated(packagePath.utf8_string(), parameters.utf8_string());
+}
+
+bool Installer::RunInstaller(const wxString& packagePath, const wxString& installPath) {
+    const wxString parameters = " /S /CUSTOM_INSTALL_DIR=\"" + installPath + "\"";
+    // Held until the launch returns, so the file checked is the file started.
+    PackageCheck check(packagePath, ConfigManager::GetInstance()->GetDownloadURL());
+    if (!check.IsTrusted()) {
+        KV_LOG_ERROR("Install refused, package not trusted: %s", check.GetReason());
+        FailLaunch(ExecuteInstallerFailed, "install refused: " + check.GetReason());
+        return false;
+    }
+    return LaunchTrusted(packagePath, parameters);
+}
+
+bool Installer::LaunchTrusted(const wxString& packagePath, const wxString& parameters) {
+    for (;;) {
+        KV_LOG_DEBUG("install command : %s %s", packagePath, parameters);
+        const ElevatedLaunch launch = LaunchPackage(packagePath, parameters);
+        if (launch.result == ElevatedLaunchResult::Declined) {
+            KV_LOG_ERROR("Getting user permission timed out, retry");
+            continue;
+        }
+        if (launch.result == ElevatedLaunchResult::Failed) {
+            const int error = static_cast<int>(launch.error);
+            FailLaunch(SystemError, wxString::Format("install fail, code: %d", error));
+            KV_LOG_ERROR("Install fial. error:%d", error);
+            return false;
+        }
+        m_hProcess = launch.process;
+        KV_LOG_DEBUG("install process:%p", static_cast<void*>(m_hProcess));
+        if (!m_hProcess) {
+            // Without a handle the end of the package can never be seen.
+            KV_LOG_ERROR("Install started without a process handle, cannot watch it");
+            FailLaunch(SystemError, "install fail, no process handle");
+            return false;
+        }
+        return true;
+    }
+}
+
+void Installer::FailLaunch(int code, const wxString& reason) {
+    TrackReportManager::GetInstance()->ReportInstall(kStateCompleted, "", false,
+                                                     reason.utf8_string(), code);
+    m_iErrorCode = code;
+}
+
+void Installer::OnInstallTimer(wxTimerEvent&) {
+    if (!m_pEventSink) {
+        return;
+    }
+    ++m_iTickCount;
+    const int progress = QueryInstallProgress();
+    KV_LOG_DEBUG("InstallProcess:%d", progress);
+    if (progress < 100) {
+        Post(EVT_INSTALL_PROGRESS, progress);
+    } else {
+        HandleInstallSuccess();
+    }
+}
+
+int Installer::QueryInstallProgress() {
+    unsigned long exitCode = Platform::kStillActive;
+    if (m_hProcess && !Platform::GetProcessExitCode(m_hProcess, &exitCode)) {
+        // A handle that cannot be read will never report an end either.
+        KV_LOG_ERROR("install process exit code cannot be read, taking it as ended");
+        exitCode = 0;
+    }
+    KV_LOG_DEBUG("install process exitCode:%lu", exitCode);
+    if (exitCode == Platform::kStillActive) {
+        ++s_iPollCount;
+        return s_iPollCount < 25 ? 4 * s_iPollCount : 99;
+    }
+    Platform::CloseProcess(m_hProcess);
+    m_hProcess = nullptr;
+    return 100;
+}
+
+void Installer::HandleInstallSuccess() {
+    ConfigManager::GetInstance()->SetConfigToFile();
+    StartProduct();
+    TrackReportManager::GetInstance()->ReportInstall(
+        kStateCompleted, wxString::Format("%d", m_iTickCount).utf8_string(), true, "", 0);
+    Post(EVT_INSTALL_SUCCESS, 0);
+    KV_LOG_DEBUG("Install success");
+    ResetState();
+    DeletePackage();
+}
+
+void Installer::StartProduct() {
+    const wxString product = ConfigManager::GetInstance()->GetInstallPath() +
+                             wxString(Platform::PathSeparator()) + kProductExe;
+    if (!FileManager::GetInstance()->IsPathExist(product)) {
+        return;
+    }
+    // The argument form keeps a folder with blanks in one piece.
+    const wxWCharBuffer program = product.wc_str();
+    const wchar_t* argv[] = {program.data(), nullptr};
+    if (wxExecute(argv, wxEXEC_ASYNC) == 0) {
+        KV_LOG_DEBUG("Open fail. ");
+    }
+}
+
+void Installer::DeletePackage() {
+    const wxString package = ConfigManager::GetInstance()->GetDownloadPath();
+    FileManager* files = FileManager::GetInstance();
+    for (int i = 0; i < kDeleteAttempts; ++i) {
+        const bool inUse = files->IsFileInUse(package);
+        KV_LOG_DEBUG("delete tmp file, bUse:%d", inUse ? 1 : 0);
+        if (!inUse) {
+            files->RemoveFile(package);
+            return;
+        }
+    }
+}
+
+void Installer::HandleInstallFail(int code) {
+    if (!m_pEventSink) {
+        return;
+    }
+    KV_LOG_ERROR("Install fail! ErrorCode: %d (%s)", code, GetErrorMessage(code));
+    Post(EVT_INSTALL_FAIL, code);
+    ResetState();
+}
+
+void Installer::ResetState() {
+    m_iTickCount = 0;
+    m_pEventSink = nullptr;
+    if (m_pTimer) {
+        m_pTimer->Stop();
+        delete m_pTimer;
+        m_pTimer = nullptr;
+    }
+    m_pProcess->SetState(InstallProcess::Idle);
+    if (m_hProcess) {
+        Platform::CloseProcess(m_hProcess);
+        m_hProcess = nullptr;
+    }
+}
+
+void Installer::Post(const wxEventType& type, int value) {
+    wxCommandEvent event(type, wxID_ANY);
+    event.SetInt(value);
+    wxPostEvent(m_pEventSink, event);
+}
+
+long Installer::ExecuteCommand(const wxString& command, int flags) {
+    wxArrayString output;
+    wxArrayString errors;
+    const long result = wxExecute(command, output, errors, flags);
+    KV_LOG_DEBUG("ExecuteCommand command:%s result:%d", command, static_cast<int>(result));
+    for (const wxString& line : output) {
+        KV_LOG_DEBUG("ExecuteCommand output:%s", line);
+    }
+    for (const wxString& line : errors) {
+        KV_LOG_DEBUG("ExecuteCommand error:%s", line);
+    }
+    return result;
+}
+
+}  // namespace KvDownloader

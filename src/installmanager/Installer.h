@@ -1,0 +1,66 @@
+#pragma once
+
+#include <wx/event.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include "platform/Platform.h"
+
+namespace KvDownloader {
+
+class InstallProcess;
+
+// Posted to the page that started the installation: progress carries the estimated percent
+// in its int, failure the error code in its int.
+wxDECLARE_EVENT(EVT_INSTALL_PROGRESS, wxCommandEvent);
+wxDECLARE_EVENT(EVT_INSTALL_SUCCESS, wxCommandEvent);
+wxDECLARE_EVENT(EVT_INSTALL_FAIL, wxCommandEvent);
+
+// Runs the downloaded package silently and elevated into the chosen folder, watches it once a
+// second, and when it has ended records the settings, starts the product and deletes the
+// package. Everything happens on the GUI thread. Derives from wxTimer to be an event handler;
+// its ticks come from a timer it owns.
+class Installer : public wxTimer {
+public:
+    Installer();
+    ~Installer() override;
+
+    bool StartInstall(const wxString& packagePath, const wxString& installPath,
+                      wxEvtHandler* eventSink);
+    // Stops watching; a running package keeps running.
+    void StopInstall();
+    // True from the launch until the package has ended or the watch is stopped.
+    bool IsInstalling() const;
+
+    // Runs a command synchronously and logs its output; the install flow does not use it.
+    static long ExecuteCommand(const wxString& command, int flags);
+
+protected:
+    // The one place the package is started; tests put a stand-in here.
+    virtual ElevatedLaunch LaunchPackage(const wxString& packagePath, const wxString& parameters);
+
+private:
+    bool RunInstaller(const wxString& packagePath, const wxString& installPath);
+    bool LaunchTrusted(const wxString& packagePath, const wxString& parameters);
+    void FailLaunch(int code, const wxString& reason);
+    void OnInstallTimer(wxTimerEvent& event);
+    int QueryInstallProgress();
+    void HandleInstallSuccess();
+    void HandleInstallFail(int code);
+    void ResetState();
+    void StartProduct();
+    void DeletePackage();
+    void Post(const wxEventType& type, int value);
+
+    int m_iTickCount = 0;
+    wxTimer* m_pTimer = nullptr;
+    wxEvtHandler* m_pEventSink = nullptr;
+    InstallProcess* m_pProcess = nullptr;
+    int m_iErrorCode = 0;
+    ProcessHandle m_hProcess = nullptr;
+
+    // Polls that found the package still running; the progress estimate grows with it.
+    static int s_iPollCount;
+};
+
+}  // namespace KvDownloader

@@ -1,0 +1,109 @@
+// The check before a package is run with administrator rights: an Authenticode signature the
+// system trusts, made by the publisher this build names. The file stays open without write or
+// delete sharing from before the check until the launch has returned, so the file checked is
+// the file started.
+#include <windows.h>
+// windows.h first: the crypto headers depend on it.
+#include <softpub.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/Win32Text.h"
+
+namespace KvDownloader {
+
+struct PlatformPackageLock {
+    HANDLE file;
+};
+
+namespace {
+
+std::string Hex(unsigned long value) {
+    char buf[16];
+    wsprintfA(buf, "0x%08lX", value);
+    return buf;
+}
+
+// The display name of the certificate that signed the file, as the consent prompt shows it.
+std::string SignerName(HANDLE stateData) {
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(stateData);
+    CRYPT_PROVIDER_SGNR* signer =
+        provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* cert = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+    if (!cert || !cert->pCert) {
+        return std::string();
+    }
+    wchar_t name[512];
+    const DWORD n = CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name,
+                                       sizeof(name) / sizeof(name[0]));
+    return n > 1 ? Narrow(std::wstring(name, n - 1)) : std::string();
+}
+
+// Empty when the file carries a trusted signature by the publisher; otherwise why not.
+std::string VerifySignature(const std::wstring& path, HANDLE file, const std::string& publisher) {
+    WINTRUST_FILE_INFO fileInfo = {};
+    fileInfo.cbStruct = sizeof(fileInfo);
+    fileInfo.pcwszFilePath = path.c_str();
+    fileInfo.hFile = file;
+
+    WINTRUST_DATA data = {};
+    data.cbStruct = sizeof(data);
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &fileInfo;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+    data.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
+
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    std::string problem;
+    if (status != ERROR_SUCCESS) {
+        problem = status == TRUST_E_NOSIGNATURE
+                      ? "not signed"
+                      : "signature not trusted (" + Hex(static_cast<unsigned long>(status)) + ")";
+    } else {
+        const std::string signer = SignerName(data.hWVTStateData);
+        if (signer != publisher) {
+            problem = "signed by \"" + signer + "\", not by \"" + publisher + "\"";
+        }
+    }
+    data.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    return problem;
+}
+
+}  // namespace
+
+PackageTrust Platform::CheckPackage(const std::string& path, const std::string& publisher) {
+    PackageTrust trust;
+    const std::wstring wide = Widen(path);
+    HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
+                               : CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        trust.reason = path + ": cannot be opened (error " + std::to_string(GetLastError()) + ")";
+        return trust;
+    }
+    const std::string problem = VerifySignature(wide, file, publisher);
+    if (!problem.empty()) {
+        CloseHandle(file);
+        trust.reason = path + ": " + problem;
+        return trust;
+    }
+    trust.trusted = true;
+    trust.lock = new PlatformPackageLock{file};
+    return trust;
+}
+
+void Platform::ReleasePackage(PackageLock lock) {
+    if (lock) {
+        CloseHandle(lock->file);
+        delete lock;
+    }
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,89 @@
+#include "ui/KvButton.h"
+
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/pen.h>
+
+#include <algorithm>
+
+#include "ui/KvColours.h"
+#include "ui/KvControlPaint.h"
+
+namespace KvDownloader {
+
+namespace {
+constexpr int kIconSize = 20;
+constexpr int kIconGap = 2;
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(KvButton, wxButton)
+    EVT_PAINT(KvButton::OnPaint)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+KvButton::KvButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                   const wxSize& size, long style)
+    : wxButton(parent, id, label, pos, size, style, wxDefaultValidator, "button"),
+      m_cornerColour(KvColours::PanelGrey()),
+      m_faceColour(92, 97, 105),
+      m_labelColour(KvColours::White()),
+      m_iCornerRadius(15),
+      m_bIconAfterLabel(false) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    InvalidateBestSize();
+    KvControlPaint::RouteNativeDrawing(
+        this, KvControlPaint::ContextPainter([this](wxGraphicsContext& gc) { Draw(gc); }));
+}
+
+void KvButton::OnPaint(wxPaintEvent&) {
+    KvControlPaint::PaintBuffered(this, [this](wxGraphicsContext& gc) { Draw(gc); });
+}
+
+void KvButton::Draw(wxGraphicsContext& gc) {
+    const wxRect r = GetClientRect();
+    gc.SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    gc.SetPen(wxPen(m_cornerColour, 1, wxPENSTYLE_SOLID));
+    gc.SetBrush(wxBrush(m_cornerColour, wxBRUSHSTYLE_SOLID));
+    gc.DrawRectangle(r.x, r.y, r.width, r.height);
+    gc.SetPen(wxPen(m_faceColour, 1, wxPENSTYLE_SOLID));
+    gc.SetBrush(wxBrush(m_faceColour, wxBRUSHSTYLE_SOLID));
+    gc.DrawRoundedRectangle(r.x, r.y, r.width - 2, r.height, m_iCornerRadius);
+
+    gc.SetFont(GetFont(), m_labelColour);
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    const wxString label = GetLabel();
+    double tw = 0;
+    double th = 0;
+    gc.GetTextExtent(label, &tw, &th);
+    const int textW = static_cast<int>(tw);
+    const int textH = static_cast<int>(th);
+    const wxSize size = GetSize();
+    const int y = (size.y - textH) / 2;
+    if (!m_icon.IsOk()) {
+        gc.DrawText(label, (size.x - textW) / 2 - 1, y);
+        return;
+    }
+    const int left = std::max(0, (size.x - (textW + kIconSize + kIconGap)) / 2 - 1);
+    int labelX = left + kIconSize + kIconGap;
+    int iconX = left;
+    if (m_bIconAfterLabel) {
+        labelX = left;
+        iconX = left + textW + kIconGap;
+    }
+    gc.DrawBitmap(m_icon, std::max(0, iconX), y - 2, kIconSize, kIconSize);
+    gc.DrawText(label, std::max(0, labelX), y);
+}
+
+wxSize KvButton::DoGetBestSize() const {
+    int w = 0;
+    int h = 0;
+    GetTextExtent(GetLabel(), &w, &h);
+    w += 28;
+    if (m_icon.IsOk()) {
+        w += kIconSize + kIconGap;
+    }
+    return wxSize(w, h + 14);
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,85 @@
+#include "ui/KvControlPaint.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/graphics.h>
+// after graphics.h: dcgraph.h tests wxUSE_GRAPHICS_CONTEXT before including anything
+#include <wx/dcgraph.h>
+#include <wx/window.h>
+
+#include <memory>
+#include <utility>
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
+namespace KvDownloader {
+
+void KvControlPaint::PaintBuffered(wxWindow* window, const ContextPainter& painter) {
+    wxAutoBufferedPaintDC dc(window);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+    if (gc) {
+        painter(*gc);
+    }
+}
+
+#ifdef __WXGTK3__
+
+namespace {
+
+using CairoPainter = std::function<void(cairo_t*)>;
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    (*static_cast<CairoPainter*>(data))(cr);
+    return TRUE;  // stops the widget's own drawing
+}
+
+void FreePainter(gpointer data, GClosure*) {
+    delete static_cast<CairoPainter*>(data);
+}
+
+void Connect(wxWindow* window, CairoPainter painter) {
+    g_signal_connect_data(window->GetHandle(), "draw", G_CALLBACK(OnDraw),
+                          new CairoPainter(std::move(painter)), FreePainter, GConnectFlags(0));
+}
+
+wxGraphicsContext* ContextOn(wxWindow* window, cairo_t* cr) {
+    wxGraphicsContext* gc =
+        wxGraphicsRenderer::GetDefaultRenderer()->CreateContextFromNativeContext(cr);
+    if (gc) {
+        // Same pixel alignment as a context made on the window's paint device context.
+        gc->EnableOffset(window->GetContentScaleFactor() <= 1.0);
+    }
+    return gc;
+}
+
+}  // namespace
+
+void KvControlPaint::RouteNativeDrawing(wxWindow* window, ContextPainter painter) {
+    Connect(window, [window, painter = std::move(painter)](cairo_t* cr) {
+        std::unique_ptr<wxGraphicsContext> gc(ContextOn(window, cr));
+        if (gc) {
+            painter(*gc);
+        }
+    });
+}
+
+void KvControlPaint::RouteNativeDrawing(wxWindow* window, DCPainter painter) {
+    Connect(window, [window, painter = std::move(painter)](cairo_t* cr) {
+        wxGraphicsContext* gc = ContextOn(window, cr);
+        if (gc) {
+            wxGCDC dc(gc);  // takes ownership of gc
+            painter(dc);
+        }
+    });
+}
+
+#else
+
+void KvControlPaint::RouteNativeDrawing(wxWindow*, ContextPainter) {}
+
+void KvControlPaint::RouteNativeDrawing(wxWindow*, DCPainter) {}
+
+#endif
+
+}  // namespace KvDownloader

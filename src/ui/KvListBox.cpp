@@ -1,0 +1,63 @@
+#include "ui/KvListBox.h"
+
+#include <wx/dc.h>
+
+#include <algorithm>
+
+namespace KvDownloader {
+
+namespace {
+const wxColour kItemColour(59, 61, 64);
+const wxColour kSelectionColour(48, 131, 255);
+}  // namespace
+
+KvListBox::KvListBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                     const wxArrayString& items, long style)
+    : wxVListBox(parent, id, pos, size, style, "wxVListBox"),
+      m_bRightToLeft(false),
+      m_items(items) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(kItemColour);
+    SetForegroundColour(wxColour(255, 255, 255, 216));
+    SetSelectionBackground(kSelectionColour);
+    SetItemCount(m_items.size());
+    SetMargins(0, 0);
+}
+
+void KvListBox::SetRightToLeft(bool rtl) {
+    m_bRightToLeft = rtl;
+    SetLayoutDirection(wxLayout_LeftToRight);
+    Refresh();
+}
+
+wxString KvListBox::GetString(size_t n) const {
+    return n < m_items.size() ? m_items[n] : wxString();
+}
+
+wxString KvListBox::GetStringSelection() const {
+    const int selection = GetSelection();
+    return selection == wxNOT_FOUND ? wxString() : GetString(static_cast<size_t>(selection));
+}
+
+void KvListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
+    const bool selected = static_cast<int>(n) == GetSelection();
+    dc.SetBrush(wxBrush(selected ? kSelectionColour : kItemColour));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(rect);
+
+    const wxString text = GetString(n);
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(GetForegroundColour());
+    const wxSize extent = dc.GetTextExtent(text);
+    int x = rect.x + 12;
+    if (m_bRightToLeft) {
+        x = std::max(rect.x + 12, rect.x + rect.width - 12 - extent.x);
+    }
+    dc.DrawText(text, x, rect.y + std::max(0, (rect.height - extent.y) / 2));
+}
+
+wxCoord KvListBox::OnMeasureItem(size_t) const {
+    return GetCharHeight();
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,81 @@
+#include "ui/KvTextCtrlWithArrow.h"
+
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/pen.h>
+
+#include <algorithm>
+
+#include "ui/KvColours.h"
+#include "ui/KvControlPaint.h"
+
+namespace KvDownloader {
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(KvTextCtrlWithArrow, wxTextCtrl)
+    EVT_PAINT(KvTextCtrlWithArrow::OnPaint)
+    EVT_LEFT_DOWN(KvTextCtrlWithArrow::OnMouseIgnored)
+    EVT_LEFT_DCLICK(KvTextCtrlWithArrow::OnMouseIgnored)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+KvTextCtrlWithArrow::KvTextCtrlWithArrow(wxWindow* parent, wxWindowID id, const wxString& value,
+                                         const wxPoint& pos, const wxSize& size, long style,
+                                         const wxValidator& validator, const wxString& name)
+    : wxTextCtrl(parent, id, value, pos, size, style, validator, name),
+      m_backgroundColour(KvColours::PanelGrey()),
+      m_borderColour(KvColours::White()),
+      m_textColour(KvColours::White()),
+      m_bRightToLeft(false) {
+    SetEditable(false);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    KvControlPaint::RouteNativeDrawing(
+        this, KvControlPaint::ContextPainter([this](wxGraphicsContext& gc) { Draw(gc); }));
+}
+
+void KvTextCtrlWithArrow::SetRightToLeft(bool rtl) {
+    m_bRightToLeft = rtl;
+    SetLayoutDirection(rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+    Refresh();
+}
+
+bool KvTextCtrlWithArrow::IsRightToLeft() const {
+    return m_bRightToLeft || GetLayoutDirection() == wxLayout_RightToLeft;
+}
+
+void KvTextCtrlWithArrow::OnMouseIgnored(wxMouseEvent&) {}
+
+void KvTextCtrlWithArrow::OnPaint(wxPaintEvent&) {
+    KvControlPaint::PaintBuffered(this, [this](wxGraphicsContext& gc) { Draw(gc); });
+}
+
+void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
+    const wxSize size = GetSize();
+    const wxRect r = GetClientRect();
+    const bool rtl = IsRightToLeft();
+    const int chevronLeft = rtl ? 15 : size.x - 25;
+    const wxPoint2DDouble first(chevronLeft, 11);
+    const wxPoint2DDouble middle(chevronLeft + 5, 16);
+    const wxPoint2DDouble third(chevronLeft + 10, 11);
+
+    gc.SetPen(wxPen(m_backgroundColour, 1, wxPENSTYLE_SOLID));
+    gc.SetBrush(wxBrush(m_backgroundColour, wxBRUSHSTYLE_SOLID));
+    gc.DrawRectangle(r.x, r.y, r.width, r.height);
+    gc.SetPen(wxPen(m_borderColour, 1, wxPENSTYLE_SOLID));
+    gc.DrawRoundedRectangle(r.x, r.y, r.width - 3, r.height - 3, 4);
+    gc.StrokeLine(first.m_x, first.m_y, middle.m_x, middle.m_y);
+    gc.StrokeLine(third.m_x, third.m_y, middle.m_x, middle.m_y);
+
+    gc.SetFont(GetFont(), m_textColour);
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    const wxString text = GetValue();
+    double tw = 0;
+    double th = 0;
+    gc.GetTextExtent(text, &tw, &th);
+    const int textW = static_cast<int>(tw);
+    const int y = (size.y - static_cast<int>(th)) / 2 - 1;
+    const int x = rtl ? std::max(30, size.x - 24 - textW) : 11;
+    gc.DrawText(text, x, y);
+}
+
+}  // namespace KvDownloader

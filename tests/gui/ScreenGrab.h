@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include <functional>
+#include <string>
+
+class wxWindow;
+
+namespace KvTest {
+
+// Reads back what a window shows on the X display, and helpers to inspect the pixels.
+class ScreenGrab {
+public:
+    // The window's client area as it is on screen, after letting pending drawing finish.
+    static wxImage Of(wxWindow* window);
+    // Writes a PNG into the screenshot folder for people to look at; returns its path.
+    static std::string Save(const wxImage& image, const std::string& name);
+
+    static wxColour At(const wxImage& image, int x, int y);
+    // Every channel within tolerance.
+    static bool Near(const wxColour& a, const wxColour& b, int tolerance = 6);
+    // Smallest rectangle inside area holding every pixel that matches; empty when none does.
+    static wxRect Bounds(const wxImage& image, const wxRect& area,
+                         const std::function<bool(const wxColour&)>& match);
+    // A colour test: closer to target than to background, channel by channel summed.
+    static std::function<bool(const wxColour&)> CloserTo(const wxColour& target,
+                                                         const wxColour& background);
+};
+
+}  // namespace KvTest

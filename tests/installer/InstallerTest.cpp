@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "base/KvCommon.h"
+#include "common/TestMain.h"
+#include "installer/InstallFixture.h"
+#include "installmanager/InstallProcess.h"
+#include "installmanager/Installer.h"
+#include "platform/Platform.h"
+
+using namespace KvDownloader;
+using KvTest::InstallFixture;
+using KvTest::TempFolder;
+
+namespace {
+
+// Stands in for the system's consent prompt: answers from a script, and really starts the
+// package for a scripted "Started" with a handle.
+class ScriptedInstaller : public Installer {
+public:
+    struct Answer {
+        ElevatedLaunchResult result;
+        unsigned long error;
+        bool withHandle;
+    };
+    std::deque<Answer> answers;
+    int launches = 0;
+
+protected:
+    ElevatedLaunch LaunchPackage(const wxString& packagePath, const wxString& parameters) override {
+        ++launches;
+        const Answer answer = answers.front();
+        answers.pop_front();
+        if (answer.result == ElevatedLaunchResult::Started && answer.withHandle) {
+            return Installer::LaunchPackage(packagePath, parameters);
+        }
+        ElevatedLaunch launch;
+        launch.result = answer.result;
+        launch.error = answer.error;
+        return launch;
+    }
+};
+
+}  // namespace
+
+class InstallerTest : public InstallFixture {};
+
+TEST_F(InstallerTest, DeclinedConsentIsAskedAgainAtOnce) {
+    ScriptedInstaller installer;
+    installer.answers = {{ElevatedLaunchResult::Declined, 1223, false},
+                         {ElevatedLaunchResult::Declined, 1223, false},
+                         {ElevatedLaunchResult::Started, 0, true}};
+    ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    EXPECT_EQ(installer.launches, 3);
+    EXPECT_EQ(CountInLog("Getting user permission timed out, retry"), 2);
+    ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
+    EXPECT_TRUE(m_events.failures.empty());
+}
+
+// A launch that fails, or that gives nothing to watch, ends at once with the system error:
+// the page is never left waiting at 99 %.
+TEST_F(InstallerTest, LaunchThatCannotBeWatchedFailsWithSystemError) {
+    const struct {
+        const char* name;
+        ScriptedInstaller::Answer answer;
+        const char* logged;
+        const char* reported;
+    } table[] = {
+        {"launch failed",
+         {ElevatedLaunchResult::Failed, 2, false},
+         "Install fial. error:2",
+         "install fail, code: 2"},
+        {"no process handle",
+         {ElevatedLaunchResult::Started, 0, false},
+         "Install started without a process handle",
+         "install fail, no process handle"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        NewRun();
+        KvTest::InstallEventLog events;
+        ScriptedInstaller installer;
+        installer.answers = {row.answer};
+        const int before = CountInLog(row.logged);
+        EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &events));
+        EXPECT_FALSE(installer.IsInstalling());
+        KvTest::PumpEvents(100);
+        EXPECT_EQ(events.failures, std::vector<int>{SystemError});
+        EXPECT_TRUE(events.progress.empty());
+        EXPECT_EQ(CountInLog(row.logged), before + 1);
+        EXPECT_EQ(CountInLog(row.reported), 1) << "no install event for telemetry";
+    }
+    EXPECT_EQ(CountInLog("Install fail! ErrorCode: 308 (System error)"), 2);
+}
+
+TEST_F(InstallerTest, PackageThatIsNoProgramFailsWithSystemError) {
+    TempFolder::WriteFile(m_package, "not a program");
+    Installer installer;
+    EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &m_events));
+    KvTest::PumpEvents(50);
+    EXPECT_EQ(m_events.failures, std::vector<int>{SystemError});
+    EXPECT_EQ(CountInLog("Install fial. error:"), 1) << NewLog();
+}
+
+TEST_F(InstallerTest, PackageOthersCouldChangeIsNotStarted) {
+    const std::string folder = std::filesystem::path(m_package).parent_path().string();
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    Installer installer;
+    EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &m_events));
+    chmod(folder.c_str(), 0700);
+    KvTest::PumpEvents(50);
+    EXPECT_EQ(m_events.failures, std::vector<int>{ExecuteInstallerFailed});
+    EXPECT_EQ(CountInLog("Install refused, package not trusted: "), 1) << NewLog();
+    EXPECT_EQ(CountInLog("install command : "), 0);
+    EXPECT_FALSE(TempFolder::Exists(m_folder));
+}
+
+// An empty path fails before the sink of the call is taken over, so a first start posts
+// nothing.
+TEST_F(InstallerTest, EmptyPathsAreRefused) {
+    const struct {
+        std::string package;
+        std::string folder;
+    } table[] = {{"", m_folder}, {m_package, ""}, {"", ""}};
+    for (const auto& row : table) {
+        Installer installer;
+        EXPECT_FALSE(installer.StartInstall(row.package, row.folder, &m_events));
+    }
+    KvTest::PumpEvents(20);
+    EXPECT_EQ(m_events.Count(), 0u);
+    EXPECT_EQ(CountInLog("file path and install path can not null"), 3);
+    EXPECT_EQ(CountInLog("install command : "), 0);
+}
+
+TEST(InstallHelpers, ExecuteCommandLogsWhatTheCommandWrote) {
+    const KvTest::LogWatch watch;
+    const long result =
+        Installer::ExecuteCommand("sh -c 'echo out-line; echo err-line >&2; exit 3'", 0);
+    EXPECT_EQ(result, 3);
+    const std::string log = watch.Text();
+    EXPECT_NE(log.find("ExecuteCommand output:out-line"), std::string::npos) << log;
+    EXPECT_NE(log.find("ExecuteCommand error:err-line"), std::string::npos) << log;
+}
+
+TEST(InstallHelpers, InstallProcessRecordsHowItsChildEnded) {
+    const struct {
+        const char* command;
+        int state;
+    } table[] = {{"sh -c 'echo done'", InstallProcess::EndedOk},
+                 {"sh -c 'echo broken >&2; exit 4'", InstallProcess::EndedWithError}};
+    const KvTest::LogWatch watch;
+    for (const auto& row : table) {
+        InstallProcess process;
+        process.Redirect();
+        process.SetState(InstallProcess::Running);
+        ASSERT_GT(wxExecute(row.command, wxEXEC_ASYNC, &process), 0) << row.command;
+        for (int i = 0; i < 1000 && process.GetState() == InstallProcess::Running; ++i) {
+            KvTest::PumpEvents(5);
+        }
+        EXPECT_EQ(process.GetState(), row.state) << row.command;
+    }
+    const std::string log = watch.Text();
+    EXPECT_NE(log.find("child process output:\ndone\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("child process error:\nbroken\n"), std::string::npos) << log;
+}
