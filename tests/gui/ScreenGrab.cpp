@@ -34,9 +34,9 @@ wxImage ScreenGrab::Of(wxWindow* window) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 
-    int x = 0;
-    int y = 0;
-    gtk_widget_translate_coordinates(window->GetHandle(), top, 0, 0, &x, &y);
+    const wxPoint origin = OriginInTopLevel(window);
+    const int x = origin.x;
+    const int y = origin.y;
     const wxSize size = window->GetClientSize();
     wxImage image(size.x, size.y);
     const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -54,6 +54,14 @@ wxImage ScreenGrab::Of(wxWindow* window) {
     }
     cairo_surface_destroy(surface);
     return image;
+}
+
+wxPoint ScreenGrab::OriginInTopLevel(wxWindow* window) {
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(window->GetHandle(), wxGetTopLevelParent(window)->GetHandle(),
+                                     0, 0, &x, &y);
+    return wxPoint(x, y);
 }
 
 std::string ScreenGrab::Save(const wxImage& image, const std::string& name) {

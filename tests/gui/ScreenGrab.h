@@ -16,6 +16,9 @@ class ScreenGrab {
 public:
     // The window's client area as it is on screen, after letting pending drawing finish.
     static wxImage Of(wxWindow* window);
+    // Where the window's top-left corner is drawn inside its top-level window, in pixels from
+    // the left: right-to-left layout does not change it.
+    static wxPoint OriginInTopLevel(wxWindow* window);
     // Writes a PNG into the screenshot folder for people to look at; returns its path.
     static std::string Save(const wxImage& image, const std::string& name);
 
