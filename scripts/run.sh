@@ -8,4 +8,4 @@ scripts/build.sh build
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec build/PilvoInstaller
 fi
-exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" scripts/demo-under-xvfb.sh
+exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" scripts/demo-under-xvfb.sh

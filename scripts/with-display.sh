@@ -4,4 +4,6 @@ set -euo pipefail
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$@"
+# -noreset: by default the server resets whenever its last client leaves, and a test that
+# connects during that moment fails to start its toolkit.
+exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" "$@"

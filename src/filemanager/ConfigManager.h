@@ -32,6 +32,8 @@ public:
     wxString GetAppName() const { return m_strAppName; }
     wxString GetAgreement() const { return m_strAgreement; }
     wxString GetMD5() const { return m_strMD5; }
+    // The package's expected MD5 (32 lowercase hex digits); empty skips the check.
+    void SetMD5(const wxString& md5) { m_strMD5 = md5; }
     wxString GetChannel() const { return m_strChannel; }
     wxString GetSubChannel() const { return m_strSubChannel; }
     void SetInstallPath(const wxString& path) { m_strInstallPath = path; }

@@ -60,6 +60,9 @@ public:
 
     // False for a request that could not be created; every other call then does nothing.
     bool IsOk() const { return m_impl != nullptr; }
+    // Handles are equal when they name the same request.
+    bool operator==(const WebRequest& other) const { return m_impl == other.m_impl; }
+    bool operator!=(const WebRequest& other) const { return m_impl != other.m_impl; }
 
     // Setters work only before Start().
     // Replaces an earlier header of the same name (compared without regard to case).

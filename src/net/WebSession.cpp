@@ -21,7 +21,7 @@ WebRequest WebSession::CreateRequest(wxEvtHandler* sink, const wxString& url, in
     if (!IsOk() || !sink || url.empty()) {
         return WebRequest();
     }
-    auto impl = std::make_shared<WebRequestImpl>();
+    auto impl = WebSessionCore::NewRequest();
     impl->session = m_core;
     impl->sink = sink;
     impl->id = id;

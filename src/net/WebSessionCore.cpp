@@ -1,6 +1,7 @@
 #include "net/WebSessionCore.h"
 
 #include <wx/app.h>
+#include <wx/thread.h>
 
 #include <algorithm>
 #include <mutex>
@@ -93,6 +94,24 @@ void WebSessionCore::Post(const std::weak_ptr<WebSessionCore>& session, WebNotic
             core->Deliver(*shared);
         }
     });
+}
+
+std::shared_ptr<WebRequestImpl> WebSessionCore::NewRequest() {
+    return std::shared_ptr<WebRequestImpl>(new WebRequestImpl, &WebSessionCore::DeleteOnGuiThread);
+}
+
+void WebSessionCore::DeleteOnGuiThread(WebRequestImpl* request) {
+    if (wxThread::IsMain()) {
+        delete request;
+        return;
+    }
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    // Once delivery has closed the program is ending: the request is left to the process's
+    // end rather than touched off the GUI thread.
+    if (!registry.closed && wxTheApp) {
+        wxTheApp->CallAfter([request] { delete request; });
+    }
 }
 
 void WebSessionCore::Start(const std::shared_ptr<WebRequestImpl>& request) {

@@ -23,6 +23,10 @@ public:
     void Start(const std::shared_ptr<WebRequestImpl>& request);
     void Cancel(const std::shared_ptr<WebRequestImpl>& request);
 
+    // A request's state holds a weak reference to its sink, which only the GUI thread may
+    // touch: whichever thread lets go of a request last, it is deleted there.
+    static std::shared_ptr<WebRequestImpl> NewRequest();
+
     // Stops every session's transfer thread and hands nothing more to the GUI thread. For the
     // end of the program, before the application object goes away.
     static void ShutdownAll();
@@ -31,6 +35,7 @@ private:
     WebSessionCore() = default;
 
     static void Post(const std::weak_ptr<WebSessionCore>& session, WebNotice&& notice);
+    static void DeleteOnGuiThread(WebRequestImpl* request);
     void Deliver(WebNotice& notice);
     void DeliverData(WebNotice& notice);
     void DeliverState(WebNotice& notice);

@@ -32,4 +32,13 @@ std::string LogWatch::Messages() const {
     return messages;
 }
 
+int LogWatch::Count(const std::string& needle) const {
+    const std::string text = Text();
+    int count = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace KvTest

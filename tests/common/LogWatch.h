@@ -11,6 +11,8 @@ public:
     std::string Text() const;
     // The messages (the part after " - ") of the new lines, one per line.
     std::string Messages() const;
+    // How often needle occurs in the new text.
+    int Count(const std::string& needle) const;
 
 private:
     std::string::size_type m_start;

@@ -62,6 +62,8 @@ int RunGuiTests(int argc, char** argv) {
     }
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "The toolkit did not start (display: %s)\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none");
         return 1;
     }
     const int result = RUN_ALL_TESTS();

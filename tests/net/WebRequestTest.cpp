@@ -1,26 +1,24 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/LocalVendor.h"
+#include "common/TestData.h"
 #include "common/TestMain.h"
 #include "net/KvWebRequestEvent.h"
 #include "net/WebSession.h"
 
 using namespace KvDownloader;
+using KvTest::ClosedPort;
 using KvTest::LocalVendor;
+using KvTest::RandomBytes;
 
 namespace {
 
@@ -81,34 +79,12 @@ private:
     std::unique_ptr<KvWebRequestEvent> m_final;
 };
 
-std::string RandomBytes(size_t size) {
-    std::mt19937 random(1234);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random() & 0xff);
-    }
-    return bytes;
-}
-
 std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) {
         bytes[i] = static_cast<char>(i % 251);
     }
     return bytes;
-}
-
-// A loopback port nobody listens on.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 class WebRequestTest : public ::testing::Test {

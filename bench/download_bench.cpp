@@ -1,0 +1,229 @@
+// Downloads one large file from nginx on loopback with the real Downloader in an event loop,
+// then with curl's own tool, and prints both transfer times, their ratio, CPU seconds and peak
+// memory. Everything it makes lives in a private folder that is removed at exit.
+//
+//   kv_download_bench [--mib N] [--rounds N] [--https] [--curl PATH]
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/LocalVendor.h"
+#include "common/TempFolder.h"
+#include "common/TestData.h"
+#include "common/TestEnv.h"
+#include "download/Downloader.h"
+#include "net/KvWebRequestEvent.h"
+#include "net/WebSession.h"
+
+using namespace KvDownloader;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    long long mib = 1024;
+    int rounds = 1;
+    bool https = false;
+    std::string curl = "/usr/bin/curl";
+};
+
+struct Measure {
+    bool ok = false;
+    double lastByteSeconds = 0;  // start to the last byte on disk
+    double outcomeSeconds = 0;   // start to the success event (our downloader only)
+    double cpuSeconds = 0;
+    long peakKiB = 0;
+    long peakBeforeKiB = 0;  // the process's peak before the transfer began
+};
+
+double CpuSeconds(const rusage& usage) {
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class BenchApp : public wxAppConsole {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Written in 1 MiB blocks of random bytes, so nothing large is held and nothing compresses.
+bool MakeFile(const std::string& path, long long mib) {
+    const std::string block = KvTest::RandomBytes(1024 * 1024, 77);
+    std::ofstream out(path, std::ios::binary);
+    for (long long i = 0; i < mib && out; ++i) {
+        std::string piece = block;
+        std::memcpy(&piece[0], &i, sizeof i);  // no two blocks alike
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    return static_cast<bool>(out);
+}
+
+Measure RunDownloader(const std::string& url, const std::string& savePath, long long size) {
+    Measure m;
+    wxEvtHandler sink;
+    Downloader downloader("", "", 1);
+    Clock::time_point start;
+    bool lastByteSeen = false;
+    auto finish = [&](bool ok) {
+        m.ok = ok;
+        m.outcomeSeconds = Since(start);
+        wxTheApp->ExitMainLoop();
+    };
+    sink.Bind(EVT_DOWNLOAD_SUCCESS, [&](wxCommandEvent&) { finish(true); });
+    sink.Bind(EVT_DOWNLOAD_FAIL, [&](wxCommandEvent& e) {
+        std::fprintf(stderr, "download failed: %ld\n", e.GetExtraLong());
+        finish(false);
+    });
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    m.peakBeforeKiB = before.ru_maxrss;
+    start = Clock::now();
+    if (!downloader.StartDownload(url, savePath, &sink)) {
+        return m;
+    }
+    // Runs before the downloader's own handler; the time is taken once the last block is
+    // written.
+    sink.Bind(EVT_WEBREQUEST_DATA, [&](KvWebRequestEvent& event) {
+        if (!lastByteSeen &&
+            downloader.GetDownloadedBytes() + static_cast<long long>(event.GetDataSize()) >= size) {
+            lastByteSeen = true;
+            wxTheApp->CallAfter([&] { m.lastByteSeconds = Since(start); });
+        }
+        event.Skip();
+    });
+    wxTheApp->OnRun();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    m.cpuSeconds = CpuSeconds(after) - CpuSeconds(before);
+    m.peakKiB = after.ru_maxrss;
+    return m;
+}
+
+Measure RunCurl(const std::string& curl, const std::string& url, const std::string& caFile,
+                const std::string& savePath) {
+    Measure m;
+    std::vector<std::string> args = {curl, "-s", "-f", "-o", savePath, url};
+    if (!caFile.empty()) {
+        args.insert(args.begin() + 1, {"--cacert", caFile});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+        return m;
+    }
+    m.lastByteSeconds = Since(start);
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.cpuSeconds = CpuSeconds(usage);
+    m.peakKiB = usage.ru_maxrss;
+    return m;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    while (fa && fb) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), fa.gcount()) != 0) {
+            return false;
+        }
+    }
+    return fa.eof() && fb.eof();
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--mib" && hasValue) {
+            o.mib = std::atoll(argv[++i]);
+        } else if (arg == "--rounds" && hasValue) {
+            o.rounds = std::atoi(argv[++i]);
+        } else if (arg == "--https") {
+            o.https = true;
+        } else if (arg == "--curl" && hasValue) {
+            o.curl = argv[++i];
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    KvTest::TestEnv::Init();
+    KvTest::LocalVendor vendor;
+    if (!vendor.Started()) {
+        std::fprintf(stderr, "the local vendor did not start\n");
+        return 1;
+    }
+    vendor.ExportEnvironment();
+    const std::string name = "bench.bin";
+    const long long size = options.mib * 1024 * 1024;
+    if (!MakeFile(vendor.FilesDir() + "/" + name, options.mib)) {
+        std::fprintf(stderr, "could not write the served file\n");
+        return 1;
+    }
+    const std::string url =
+        (options.https ? vendor.HttpsBase() : vendor.HttpBase()) + "/files/" + name;
+    KvTest::TempFolder folder;
+    const std::string ours = folder / "downloader.bin";
+    const std::string theirs = folder / "curl.bin";
+
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        return 1;
+    }
+    std::printf("file: %lld MiB over %s on loopback\n", options.mib,
+                options.https ? "https" : "http");
+    int failures = 0;
+    for (int round = 1; round <= options.rounds; ++round) {
+        std::remove(ours.c_str());
+        std::remove(theirs.c_str());
+        const Measure d = RunDownloader(url, ours, size);
+        const Measure c = RunCurl(options.curl, url, options.https ? vendor.CaFile() : "", theirs);
+        const bool same = d.ok && c.ok && SameFile(ours, theirs);
+        failures += same ? 0 : 1;
+        std::printf(
+            "round %d: downloader %.3f s to last byte (%.3f s to success event), cpu %.2f s, "
+            "peak %.1f MiB (%.1f MiB before) | curl %.3f s, cpu %.2f s, peak %.1f MiB | ratio %.3f "
+            "| files %s\n",
+            round, d.lastByteSeconds, d.outcomeSeconds, d.cpuSeconds, d.peakKiB / 1024.0,
+            d.peakBeforeKiB / 1024.0, c.lastByteSeconds, c.cpuSeconds, c.peakKiB / 1024.0,
+            c.lastByteSeconds > 0 ? d.lastByteSeconds / c.lastByteSeconds : 0.0,
+            same ? "identical" : "DIFFER");
+    }
+    WebSession::ShutdownAll();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <wx/event.h>
+#include <wx/file.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "net/KvWebRequestEvent.h"
+#include "net/WebRequest.h"
+#include "net/WebSession.h"
+
+namespace KvDownloader {
+
+class DownloadThread;
+
+// Posted (queued) to the download's event sink. Progress: GetInt() = percent of the whole
+// file, GetExtraLong() = bytes received during the last tick. Fail: GetExtraLong() = the
+// KvErrorCode.
+wxDECLARE_EVENT(EVT_DOWNLOAD_PROGRESS, wxCommandEvent);
+wxDECLARE_EVENT(EVT_DOWNLOAD_SUCCESS, wxCommandEvent);
+wxDECLARE_EVENT(EVT_DOWNLOAD_FAIL, wxCommandEvent);
+
+// Fetches the package into one local file on the GUI thread: resumes a partial file with
+// Range (and If-Range, so a partial file of an older package is never continued with a newer
+// one), writes blocks as they arrive, ticks once per second for progress and the speed
+// watchdog, retries retryable failures, and verifies the finished file before it reports
+// success.
+class Downloader : public wxTimer {
+public:
+    // Production periods and limits; every period goes through KvTimings.
+    static constexpr int kTickMs = 1000;
+    static constexpr int kRetryWaitMs = 2000;
+    static constexpr int kSuccessWaitMs = 200;
+    static constexpr std::int64_t kSlowTickBytes = 51200;
+    static constexpr int kMaxSlowTicks = 60;
+    static constexpr int kMaxRetries = 3;
+
+    Downloader(const wxString& url, const wxString& savePath, int numParts);
+    ~Downloader() override;
+
+    // Empty arguments keep the stored URL and path, a null sink the stored sink. False when
+    // refused; refusals other than a bad parts count also reach the sink as a failure.
+    bool StartDownload(const wxString& url, const wxString& savePath, wxEvtHandler* eventSink);
+    // Back to idle without posting anything; the partial file stays for the next start.
+    void StopDownload();
+
+    // Bytes written since the last reset, over every attempt.
+    std::int64_t GetDownloadedBytes() const { return m_lSessionBytes; }
+    // Average KiB/s over the counted ticks; 0 before the first one.
+    std::int64_t GetDownloadSpeed() const;
+    // Percent of the current request's body written so far; 0 while its length is unknown.
+    int GetDownloadProgress() const;
+
+    static bool IsRetryableError(int code);
+
+private:
+    bool BeginTransfer();
+    void PrepareResume();
+    void BindSink(wxEvtHandler* sink);
+    bool IsCurrent(const KvWebRequestEvent& event) const;
+    void AdoptResponse();
+    void RestartFromZero();
+    bool IsBodyStatus() const;
+
+    void OnHandleDownloadDataResp(KvWebRequestEvent& event);
+    void OnHandleDownloadStateResp(KvWebRequestEvent& event);
+    void OnDownloadTimer(wxTimerEvent& event);
+    void HandleRequestFailed(const KvWebRequestEvent& event);
+
+    void StartProgressTimer();
+    void StopProgressTimer();
+    // True when the watchdog gave up on the transfer (the failure path has run).
+    bool CheckNetworkSpeed(std::int64_t bytesSinceLastTick);
+    void PostProgress(int percent, std::int64_t bytesThisTick);
+    void Post(const wxEventType& type, int intValue, long extraLong);
+
+    void HandleDownloadFail(int code, const wxString& details);
+    void HandleDownloadSuccess();
+    bool CheckMD5();
+    void CloseFile();
+    void ResetState();
+
+    int m_numParts;
+    int m_iDownloadTime = 0;
+    int m_iFullProgressCount = 0;
+    int m_iRetryCount = 0;
+    // The current attempt's body bytes written: the span m_lTotalBytes describes.
+    std::int64_t m_lDownloadBytes = 0;
+    std::int64_t m_lTotalBytes = 0;
+    std::uint64_t m_ullStartOffset = 0;
+    wxString m_strUrl;
+    wxString m_strSavePath;
+    std::unique_ptr<wxTimer> m_pProgressTimer;
+    wxWeakRef<wxEvtHandler> m_pEventSink;
+    wxFile m_file;
+    WebSession m_session;
+    WebRequest m_request;
+    std::vector<DownloadThread*> m_parts;
+
+    // Bytes written since the last reset, every attempt included.
+    std::int64_t m_lSessionBytes = 0;
+    // The first answer of an attempt decides whether the file is continued or started over.
+    bool m_bResponseAdopted = false;
+    // The request handlers are bound on one sink at a time, once.
+    wxWeakRef<wxEvtHandler> m_pBoundSink;
+
+    static std::int64_t s_lPreDownloadBytes;
+    static int s_iSlowTickCount;
+};
+
+}  // namespace KvDownloader

@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DownloadTestKit.h"
+#include "base/KvCommon.h"
+#include "base/KvTimings.h"
+#include "common/LocalVendor.h"
+#include "common/LogWatch.h"
+#include "common/TempFolder.h"
+#include "common/TestData.h"
+#include "common/TestMain.h"
+#include "download/Downloader.h"
+#include "download/ResumeValidator.h"
+#include "filemanager/ConfigManager.h"
+#include "net/KvWebRequestEvent.h"
+
+using namespace KvDownloader;
+using namespace KvTest;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+// 50 ms ticks and 100 ms retry waits: quick, yet loopback transfers stay far above the
+// watchdog's 51200 bytes per tick.
+constexpr double kTimeScale = 0.05;
+// 10 ms ticks for the watchdog's 61 slow ticks.
+constexpr double kWatchdogScale = 0.01;
+constexpr size_t kMiB = 1024 * 1024;
+
+std::string Md5Hex(const std::string& bytes) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_md5(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[md[i] >> 4];
+        hex += digits[md[i] & 15];
+    }
+    return hex;
+}
+
+std::string RangeFrom(size_t offset) {
+    return "bytes=" + std::to_string(offset) + "-";
+}
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vendor.Started());
+        ASSERT_TRUE(vendor.Reset());
+        vendor.ExportEnvironment();
+        KvTimings::SetScale(kTimeScale);
+        ConfigManager::GetInstance()->SetMD5("");
+    }
+
+    void TearDown() override {
+        ConfigManager::GetInstance()->SetMD5("");
+        KvTimings::SetScale(1.0);
+    }
+
+    // Starts a download and runs events until it has posted its outcome.
+    bool Run(Downloader& downloader, DownloadSink& sink, const std::string& url) {
+        if (!downloader.StartDownload(wxString::FromUTF8(url), wxString::FromUTF8(savePath),
+                                      &sink)) {
+            return false;
+        }
+        return PumpUntil([&] { return sink.Finished(); }, kWaitMs);
+    }
+
+    // nginx's log entries for one served file, once there are at least count of them.
+    std::vector<Json::Value> AccessFor(const std::string& name, size_t count) {
+        std::vector<Json::Value> entries;
+        PumpUntil(
+            [&] {
+                entries.clear();
+                for (const Json::Value& entry : vendor.AccessLog()) {
+                    if (entry["uri"].asString() == "/files/" + name) {
+                        entries.push_back(entry);
+                    }
+                }
+                return entries.size() >= count;
+            },
+            5000);
+        return entries;
+    }
+
+    std::vector<std::string> RangesAsked(const std::string& path) const {
+        std::vector<std::string> ranges;
+        for (const LocalVendor::Request& request : vendor.Requests(path)) {
+            ranges.push_back(request.Header("Range"));
+        }
+        return ranges;
+    }
+
+    LocalVendor& vendor = LocalVendor::Shared();
+    TempFolder folder;
+    const std::string savePath = folder / "package.exe";
+};
+
+// The page sees a rising percent of the whole file, one 100 % event, then success.
+void ExpectOrderlyEnd(const DownloadSink& sink, int floorPercent) {
+    const auto& events = sink.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.back().type, EVT_DOWNLOAD_SUCCESS);
+    EXPECT_EQ(events[events.size() - 2].type, EVT_DOWNLOAD_PROGRESS);
+    EXPECT_EQ(events[events.size() - 2].percent, 100);
+    const std::vector<int> percents = sink.Percents();
+    EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 1);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GE(percents.front(), floorPercent);
+    for (const auto& event : events) {
+        EXPECT_GE(event.extra, 0);
+    }
+}
+
+TEST_F(DownloaderTest, ResumesFromWhatIsOnDiskAndEndsWithOneFullProgressBeforeSuccess) {
+    const std::string content = RandomBytes(3 * kMiB + 5);
+    const size_t none = std::string::npos;
+    struct Case {
+        const char* name;
+        bool https;
+        size_t present;  // bytes already on disk, none for no file
+        const char* range;
+        int status;
+    };
+    const std::string half = RangeFrom(content.size() / 2);
+    const Case cases[] = {
+        {"no file, over https", true, none, "", 200},
+        {"empty file", false, 0, "bytes=0-", 206},
+        {"half the file", false, content.size() / 2, half.c_str(), 206},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "resume-" + std::to_string(index++) + ".bin";
+        Serve(vendor, name, content);
+        const std::string base = c.https ? vendor.HttpsBase() : vendor.HttpBase();
+        TempFolder::WriteFile(savePath, content.substr(0, c.present == none ? 0 : c.present));
+        if (c.present == none) {
+            unlink(savePath.c_str());
+        }
+
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, base + "/files/" + name));
+        EXPECT_TRUE(sink.Failures().empty());
+        EXPECT_TRUE(FileHolds(savePath, content));
+        const auto access = AccessFor(name, 1);
+        ASSERT_EQ(access.size(), 1u);
+        EXPECT_EQ(access[0]["range"].asString(), c.range);
+        EXPECT_EQ(access[0]["status"].asInt(), c.status);
+        ExpectOrderlyEnd(sink, c.present == none ? 0 : int(c.present * 100 / content.size()));
+        EXPECT_FALSE(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()));
+    }
+}
+
+TEST_F(DownloaderTest, ProgressOfAResumedTransferCountsTheBytesAlreadyOnDisk) {
+    const std::string content = RandomBytes(kMiB);
+    const size_t present = content.size() / 2;
+    TempFolder::WriteFile(savePath, content.substr(0, present));
+    // Dripped over several ticks, so progress is seen part way.
+    vendor.Script("/resumed", {Dripping(RangeBody(content, present), 32 * 1024, 25)});
+
+    DownloadSink sink;
+    Downloader downloader("", "", 1);
+    ASSERT_TRUE(Run(downloader, sink, vendor.FixtureBase() + "/resumed"));
+    EXPECT_TRUE(FileHolds(savePath, content));
+    EXPECT_EQ(RangesAsked("/resumed"), std::vector<std::string>{RangeFrom(present)});
+    ExpectOrderlyEnd(sink, 50);
+    const std::vector<int> percents = sink.Percents();
+    EXPECT_TRUE(
+        std::any_of(percents.begin(), percents.end(), [](int p) { return p > 50 && p < 100; }));
+}
+
+TEST_F(DownloaderTest, CompleteFileIsDeletedOn416AndFetchedAnew) {
+    const std::string content = RandomBytes(kMiB + 3, 7);
+    Serve(vendor, "complete.bin", content);
+    TempFolder::WriteFile(savePath, content);
+    LogWatch log;
+
+    DownloadSink sink;
+    Downloader downloader("", "", 1);
+    ASSERT_TRUE(Run(downloader, sink, vendor.HttpBase() + "/files/complete.bin"));
+    EXPECT_EQ(sink.Successes(), 1);
+    EXPECT_TRUE(FileHolds(savePath, content));
+    const auto access = AccessFor("complete.bin", 2);
+    ASSERT_EQ(access.size(), 2u);
+    EXPECT_EQ(access[0]["range"].asString(), RangeFrom(content.size()));
+    EXPECT_EQ(access[0]["status"].asInt(), 416);
+    EXPECT_EQ(access[1]["range"].asString(), "");
+    EXPECT_EQ(access[1]["status"].asInt(), 200);
+    EXPECT_EQ(log.Count("Retrying download (attempt 1/1) after error 207"), 1);
+}
+
+TEST_F(DownloaderTest, RetryableFailuresAreRetriedThreeTimesThenReportedOnce) {
+    const std::string content = RandomBytes(64 * 1024, 3);
+    LocalVendor::Step busy;
+    busy.status = 503;
+    busy.body = "busy";
+    LocalVendor::Step noRange = busy;
+    noRange.status = 416;
+    struct Case {
+        const char* name;
+        std::vector<LocalVendor::Step> script;  // empty: nobody listens
+        long code;
+        std::string left;  // what stays on disk
+    };
+    const Case cases[] = {
+        {"503 run", {busy, busy, busy, busy}, ServerUnavailable, ""},
+        {"416 without Range", {noRange, noRange, noRange, noRange}, HttpError, ""},
+        // Each cut body restarts the file, so it never grows past one cut's worth.
+        {"bodies cut, Range ignored", std::vector<LocalVendor::Step>(4, WholeBody(content, 1000)),
+         HttpError, content.substr(0, 1000)},
+        {"connection refused", {}, ServerStatusError, ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(savePath.c_str());
+        const std::string path = "/fail-" + std::to_string(index++);
+        std::string url = vendor.FixtureBase() + path;
+        if (c.script.empty()) {
+            url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + path;
+        } else {
+            vendor.Script(path, c.script);
+        }
+        LogWatch log;
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, url));
+
+        EXPECT_EQ(sink.Failures(), std::vector<long>{c.code});
+        EXPECT_EQ(sink.Successes(), 0);
+        const std::string code = std::to_string(c.code);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            EXPECT_EQ(log.Count("Retrying download (attempt " + std::to_string(attempt) +
+                                "/1) after error " + code),
+                      1);
+        }
+        EXPECT_EQ(log.Count("(attempt 4/1)"), 0);
+        EXPECT_EQ(log.Count("Download failed after 3 retries. ErrorCode: " + code), 1);
+        if (!c.script.empty()) {
+            EXPECT_EQ(vendor.Requests(path).size(), 4u);
+        }
+        EXPECT_TRUE(FileHolds(savePath, c.left));
+    }
+}
+
+TEST_F(DownloaderTest, BrokenTransfersEndInTheServersExactFile) {
+    const std::string content = RandomBytes(kMiB, 11);
+    LocalVendor::Step busy;
+    busy.status = 503;
+    // The last answer drips over several ticks: completion must wait for the whole file.
+    auto last = [&](LocalVendor::Step step) { return Dripping(step, 64 * 1024, 20); };
+    struct Case {
+        const char* name;
+        const char* present;  // on disk before the start; null for no file
+        std::vector<LocalVendor::Step> script;
+        std::vector<std::string> ranges;
+    };
+    const Case cases[] = {
+        {"cut once",
+         nullptr,
+         {WholeBody(content, 300000), last(RangeBody(content, 300000))},
+         {"", RangeFrom(300000)}},
+        {"cut three times, first before any byte",
+         nullptr,
+         {WholeBody(content, 0), RangeBody(content, 0, 524288), RangeBody(content, 524288, 524287),
+          last(RangeBody(content, 1048575))},
+         {"", RangeFrom(0), RangeFrom(524288), RangeFrom(1048575)}},
+        {"503 run",
+         nullptr,
+         {busy, busy, last(WholeBody(content))},
+         {"", RangeFrom(0), RangeFrom(0)}},
+        {"server ignores Range", "stale bytes", {last(WholeBody(content))}, {RangeFrom(11)}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(savePath.c_str());
+        if (c.present) {
+            TempFolder::WriteFile(savePath, c.present);
+        }
+        const std::string path = "/broken-" + std::to_string(index++);
+        vendor.Script(path, c.script);
+        LogWatch log;
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, vendor.FixtureBase() + path));
+
+        EXPECT_EQ(sink.Successes(), 1);
+        EXPECT_TRUE(sink.Failures().empty());
+        EXPECT_TRUE(FileHolds(savePath, content));
+        EXPECT_EQ(RangesAsked(path), c.ranges);
+        EXPECT_EQ(log.Count("retry count:" + std::to_string(c.script.size() - 1)), 1);
+    }
+}
+
+TEST_F(DownloaderTest, StoppedDownloadResumesOnlyWhileThePackageIsUnchanged) {
+    const std::string first = RandomBytes(8 * kMiB, 21);
+    const std::string second = RandomBytes(8 * kMiB + 4096, 22);
+    struct Case {
+        const char* name;
+        bool replace;
+        int status;
+    };
+    const Case cases[] = {{"unchanged", false, 206}, {"replaced", true, 200}};
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(savePath.c_str());
+        const std::string name = "replaced-" + std::to_string(index++) + ".bin";
+        const std::string url = Serve(vendor, name, first);
+
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(downloader.StartDownload(url, savePath, &sink));
+        // Bound after the downloader's own handler, so it runs first: the first block is
+        // written, the second never is.
+        int dataEvents = 0;
+        sink.Bind(EVT_WEBREQUEST_DATA, [&](KvWebRequestEvent& event) {
+            if (++dataEvents == 2) {
+                downloader.StopDownload();
+            }
+            event.Skip();
+        });
+        ASSERT_TRUE(PumpUntil([&] { return dataEvents >= 2; }, kWaitMs));
+        const size_t postedBeforeStop = sink.Events().size();
+        PumpEvents(300);
+        EXPECT_EQ(sink.Events().size(), postedBeforeStop);
+        EXPECT_EQ(sink.Failures().size() + sink.Successes(), 0u);
+        const std::string partial = TempFolder::ReadFile(savePath);
+        ASSERT_GT(partial.size(), 0u);
+        ASSERT_LT(partial.size(), first.size());
+        EXPECT_EQ(partial, first.substr(0, partial.size()));
+        EXPECT_TRUE(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()));
+
+        if (c.replace) {
+            Serve(vendor, name, second);
+        }
+        DownloadSink again;
+        ASSERT_TRUE(Run(downloader, again, url));
+        EXPECT_EQ(again.Successes(), 1);
+        EXPECT_TRUE(FileHolds(savePath, c.replace ? second : first));
+        const auto access = AccessFor(name, 2);
+        ASSERT_EQ(access.size(), 2u);
+        EXPECT_EQ(access[1]["range"].asString(), RangeFrom(partial.size()));
+        EXPECT_EQ(access[1]["status"].asInt(), c.status);
+        EXPECT_FALSE(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()));
+    }
+}
+
+TEST_F(DownloaderTest, TransferThatStaysSlowFailsEveryAttemptAfterSixtyOneTicks) {
+    KvTimings::SetScale(kWatchdogScale);
+    LocalVendor::Step drip = Dripping(WholeBody(RandomBytes(100000, 5)), 1, 50);
+    drip.repeat = 4;
+    vendor.Script("/drip", {drip});
+    LogWatch log;
+
+    DownloadSink sink;
+    Downloader downloader("", "", 1);
+    ASSERT_TRUE(Run(downloader, sink, vendor.FixtureBase() + "/drip"));
+    EXPECT_EQ(sink.Failures(), std::vector<long>{NetworkTooSlow});
+    EXPECT_EQ(log.Count("Slow Internet speed than 10s"), 4);
+    EXPECT_EQ(log.Count("Download failed after 3 retries. ErrorCode: 205"), 1);
+}
+
+TEST_F(DownloaderTest, SlowAttemptLeavesNothingThatFailsTheNextOne) {
+    KvTimings::SetScale(kWatchdogScale);
+    const std::string content = RandomBytes(300000, 6);
+    LocalVendor::Step late = WholeBody(content);
+    late.delayMs = 40;  // a few ticks without bytes before the body
+    vendor.Script("/slow-then-fast", {Dripping(WholeBody(content), 1, 50), late});
+    LogWatch log;
+
+    DownloadSink sink;
+    Downloader downloader("", "", 1);
+    ASSERT_TRUE(Run(downloader, sink, vendor.FixtureBase() + "/slow-then-fast"));
+    EXPECT_EQ(sink.Successes(), 1);
+    EXPECT_TRUE(FileHolds(savePath, content));
+    EXPECT_EQ(log.Count("Slow Internet speed than 10s"), 1);
+    EXPECT_EQ(log.Count("retry count:1"), 1);
+}
+
+TEST_F(DownloaderTest, WriteFailureFailsAtOnce) {
+    const std::string url = Serve(vendor, "unwritable.bin", RandomBytes(kMiB, 8));
+    const std::string full = folder / "full.exe";
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    LogWatch log;
+
+    DownloadSink sink;
+    Downloader downloader("", "", 1);
+    ASSERT_TRUE(downloader.StartDownload(url, full, &sink));
+    ASSERT_TRUE(PumpUntil([&] { return sink.Finished(); }, kWaitMs));
+    EXPECT_EQ(sink.Failures(), std::vector<long>{WriteFileFailed});
+    EXPECT_EQ(log.Count("Download failed after 0 retries. ErrorCode: 204"), 1);
+    EXPECT_EQ(AccessFor("unwritable.bin", 1).size(), 1u);
+}
+
+TEST_F(DownloaderTest, ChecksumDecidesSuccessAndAMismatchIsNeverRetried) {
+    const std::string content = RandomBytes(2 * kMiB + 1, 9);
+    const std::string md5 = Md5Hex(content);
+    struct Case {
+        const char* name;
+        std::string expected;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"same digest", md5, true},
+        {"same digest in capitals", wxString(md5).Upper().utf8_string(), false},
+        {"other digest", Md5Hex("other"), false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(savePath.c_str());
+        const std::string name = "md5-" + std::to_string(index++) + ".bin";
+        const std::string url = Serve(vendor, name, content);
+        ConfigManager::GetInstance()->SetMD5(c.expected);
+        LogWatch log;
+
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, url));
+        EXPECT_EQ(log.Count("CheckMD5 Md5:" + md5 +
+                            " downloadFile len:" + std::to_string(content.size())),
+                  1);
+        if (c.passes) {
+            ExpectOrderlyEnd(sink, 0);
+        } else {
+            EXPECT_EQ(sink.Failures(), std::vector<long>{Md5Mismatch});
+            const auto& events = sink.Events();
+            ASSERT_GE(events.size(), 2u);
+            EXPECT_EQ(events[events.size() - 2].percent, 100);
+            EXPECT_EQ(log.Count("Download failed after 0 retries. ErrorCode: 206"), 1);
+        }
+        EXPECT_EQ(AccessFor(name, 1).size(), 1u);
+    }
+}
+
+TEST_F(DownloaderTest, RefusedStarts) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/p";
+    struct Case {
+        const char* name;
+        int parts;
+        std::string url;
+        std::string path;
+        std::vector<long> posted;
+        bool sink = true;
+    };
+    const Case cases[] = {
+        // Before any start there is no sink to tell.
+        {"no address and no path", 1, "", "", {}},
+        {"no parts", 0, url, savePath, {}},
+        {"two parts", 2, url, savePath, {}},
+        {"nine parts", 9, url, savePath, {}},
+        // The request cannot be made without a sink, and there is no one to tell.
+        {"no sink at all", 1, url, savePath, {}, false},
+        {"folder that does not exist", 1, url, folder / "missing/p.exe", {OpenFileFailed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadSink sink;
+        Downloader downloader("", "", c.parts);
+        EXPECT_FALSE(downloader.StartDownload(c.url, c.path, c.sink ? &sink : nullptr));
+        PumpEvents(50);
+        EXPECT_EQ(sink.Failures(), c.posted);
+        EXPECT_EQ(sink.Events().size(), c.posted.size());
+    }
+    EXPECT_FALSE(TempFolder::Exists(savePath));
+}
+
+}  // namespace

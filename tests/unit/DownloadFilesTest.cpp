@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
+
+#include "common/TempFolder.h"
+#include "common/TestData.h"
+#include "download/FileChecksum.h"
+#include "download/ResumeValidator.h"
+#include "net/WebResponseData.h"
+
+using namespace KvDownloader;
+using KvTest::TempFolder;
+
+namespace {
+
+TEST(FileChecksumTest, DigestsWholeFilesAcrossReadBlocks) {
+    TempFolder folder;
+    // Past several read blocks, with a partial last one.
+    const std::string big = KvTest::RandomBytes(3 * 1024 * 1024 + 1, 51);
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int mdLength = 0;
+    EVP_Digest(big.data(), big.size(), md, &mdLength, EVP_md5(), nullptr);
+    std::string bigDigest;
+    for (unsigned int i = 0; i < mdLength; ++i) {
+        bigDigest += wxString::Format("%02x", md[i]).utf8_string();
+    }
+    struct Case {
+        std::string bytes;
+        std::string digest;
+    };
+    const Case cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {big, bigDigest},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder / "file";
+        TempFolder::WriteFile(path, c.bytes);
+        wxString digest;
+        wxFileOffset length = -1;
+        ASSERT_TRUE(FileChecksum::Md5Hex(path, &digest, &length));
+        EXPECT_EQ(digest.utf8_string(), c.digest);
+        EXPECT_EQ(length, static_cast<wxFileOffset>(c.bytes.size()));
+    }
+    wxString digest;
+    wxFileOffset length = -1;
+    EXPECT_FALSE(FileChecksum::Md5Hex(folder / "missing", &digest, &length));
+}
+
+WebResponse ResponseWith(std::vector<std::pair<std::string, std::string>> headers) {
+    auto data = std::make_shared<WebResponseData>();
+    data->status = 200;
+    data->headers = std::move(headers);
+    return WebResponse(data);
+}
+
+TEST(ResumeValidatorTest, KeepsAStrongTagOrElseTheDateBesideThePartialFile) {
+    const std::string date = "Tue, 02 Jan 2024 10:00:00 GMT";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"strong tag", {{"ETag", "\"65f-1a\""}, {"Last-Modified", date}}, "\"65f-1a\""},
+        {"weak tag", {{"ETag", "W/\"65f-1a\""}, {"Last-Modified", date}}, date},
+        {"neither", {{"Content-Length", "5"}}, ""},
+    };
+    TempFolder folder;
+    const wxString savePath = folder / "package.exe";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResumeValidator::Save(savePath, ResponseWith({{"ETag", "\"older\""}}));
+        ResumeValidator::Save(savePath, ResponseWith(c.headers));
+        EXPECT_EQ(ResumeValidator::Load(savePath).utf8_string(), c.kept);
+        EXPECT_EQ(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()),
+                  !c.kept.empty());
+    }
+    ResumeValidator::Remove(savePath);
+    EXPECT_FALSE(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()));
+}
+
+}  // namespace
