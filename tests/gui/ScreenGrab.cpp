@@ -34,7 +34,7 @@ wxImage ScreenGrab::Of(wxWindow* window) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 
-    const wxPoint origin = OriginInTopLevel(window);
+    const wxPoint origin = InTopWidget(window);
     const int x = origin.x;
     const int y = origin.y;
     const wxSize size = window->GetClientSize();
@@ -57,10 +57,24 @@ wxImage ScreenGrab::Of(wxWindow* window) {
 }
 
 wxPoint ScreenGrab::OriginInTopLevel(wxWindow* window) {
+    return InTopWidget(window) - InTopWidget(wxGetTopLevelParent(window));
+}
+
+wxPoint ScreenGrab::InTopWidget(wxWindow* window) {
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (window == top) {
+        // A top-level window's client area may sit inside a border of the GTK window.
+        int topX = 0;
+        int topY = 0;
+        int clientX = 0;
+        int clientY = 0;
+        gdk_window_get_origin(gtk_widget_get_window(top->GetHandle()), &topX, &topY);
+        gdk_window_get_origin(top->GTKGetDrawingWindow(), &clientX, &clientY);
+        return wxPoint(clientX - topX, clientY - topY);
+    }
     int x = 0;
     int y = 0;
-    gtk_widget_translate_coordinates(window->GetHandle(), wxGetTopLevelParent(window)->GetHandle(),
-                                     0, 0, &x, &y);
+    gtk_widget_translate_coordinates(window->GetHandle(), top->GetHandle(), 0, 0, &x, &y);
     return wxPoint(x, y);
 }
 
