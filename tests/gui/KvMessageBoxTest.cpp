@@ -185,34 +185,44 @@ TEST(KvMessageBox, HeightStaysWithin200To600AndEightTenthsOfTheDisplay) {
     }
 }
 
-TEST(KvMessageBox, ButtonsEndTheBoxWithTheirResults) {
+TEST(KvMessageBox, ButtonsEndTheBoxWithTheirResultsAndArabicReadsContinueFirst) {
     KvTest::TestFrame frame;
+    const int confirm = KvMessageBox::kButtonsContinueExit;
+    const int notice = KvMessageBox::kButtonsOk;
     const struct {
+        const char* language;
         int set;
         const char* click;
         int result;
-        std::vector<wxString> labels;
+        std::vector<const char*> labels;  // left to right, before translation
         const char* shot;
     } cases[] = {
-        {KvMessageBox::kButtonsContinueExit,
-         "Exit",
-         5101,
-         {"Exit", "Continue"},
-         "KvMessageBox_confirm_en"},
-        {KvMessageBox::kButtonsContinueExit, "Continue", 5100, {"Exit", "Continue"}, nullptr},
-        {KvMessageBox::kButtonsOk, "OK", 5100, {"OK"}, "KvMessageBox_notice_en"},
+        {"en", confirm, "Exit", 5101, {"Exit", "Continue"}, "KvMessageBox_confirm_en"},
+        {"en", confirm, "Continue", 5100, {"Exit", "Continue"}, nullptr},
+        {"en", notice, "OK", 5100, {"OK"}, "KvMessageBox_notice_en"},
+        {"ar", confirm, "Exit", 5101, {"Continue", "Exit"}, "KvMessageBox_confirm_ar"},
+        {"ar", confirm, "Continue", 5100, {"Continue", "Exit"}, nullptr},
+        {"ar", notice, "OK", 5100, {"OK"}, "KvMessageBox_notice_ar"},
     };
     for (const auto& c : cases) {
-        const bool confirm = c.set == KvMessageBox::kButtonsContinueExit;
-        KvMessageBox box(frame.Frame(), confirm ? Text(kQuitMessage) : Text(kLostPackage),
-                         confirm ? Text(kTitleKey) : wxString(), &c.set);
-        const Shown shown = ShowAndClick(box, c.click);
-        EXPECT_EQ(shown.result, c.result) << c.click;
-        EXPECT_EQ(shown.labels, c.labels) << c.click;
+        Language language(c.language);
+        const bool quit = c.set == confirm;
+        KvMessageBox box(frame.Frame(), Text(quit ? kQuitMessage : kLostPackage),
+                         quit ? Text(kTitleKey) : wxString(), &c.set);
+        const Shown shown = ShowAndClick(box, Text(c.click));
+        std::vector<wxString> labels;
+        for (const char* label : c.labels) {
+            labels.push_back(Text(label));
+        }
+        EXPECT_EQ(shown.labels, labels) << c.language << " " << c.click;
+        EXPECT_EQ(shown.result, c.result) << c.language << " " << c.click;
         if (c.shot) {
             ScreenGrab::Save(shown.image, c.shot);
         }
     }
+    // The Arabic table really was in use.
+    Language arabic("ar");
+    EXPECT_NE(Text("Continue"), "Continue");
     EXPECT_EQ(wxID_OK, 5100);
     EXPECT_EQ(wxID_CANCEL, 5101);
 }
@@ -240,16 +250,4 @@ TEST(KvMessageBox, ButtonFacesAndLabelsShowTheirColours) {
     }
     // The box itself is white and square-cornered.
     EXPECT_TRUE(ScreenGrab::Near(ScreenGrab::At(shown.image, 0, 0), *wxWHITE));
-}
-
-TEST(KvMessageBox, ArabicReadsContinueThenExit) {
-    Language arabic("ar");
-    KvTest::TestFrame frame;
-    const int set = KvMessageBox::kButtonsContinueExit;
-    KvMessageBox box(frame.Frame(), Text(kQuitMessage), Text(kTitleKey), &set);
-    const Shown shown = ShowAndClick(box, Text("Exit"));
-    ScreenGrab::Save(shown.image, "KvMessageBox_confirm_ar");
-    EXPECT_EQ(shown.labels, (std::vector<wxString>{Text("Continue"), Text("Exit")}));
-    EXPECT_NE(Text("Continue"), "Continue");  // the Arabic table is in use
-    EXPECT_EQ(shown.result, 5101);
 }
