@@ -1,7 +1,6 @@
 // The vendor API client of the configuration store: country, channel and package address.
 #include <json/json.h>
 #include <wx/app.h>
-#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
@@ -18,6 +17,7 @@
 #include "filemanager/ConfigManager.h"
 #include "net/KvWebRequestEvent.h"
 #include "trackReport/TrackReportManager.h"
+#include "ui/KvMessageBox.h"
 
 namespace KvDownloader {
 
@@ -324,7 +324,8 @@ void ConfigManager::ReportDownloadURLFailure(int status, const wxString& error) 
 }
 
 bool ConfigManager::ShowFailureNotice(const wxString& message) {
-    wxMessageDialog notice(m_pFrame, message, wxString(), wxOK);
+    const int buttonSet = KvMessageBox::kButtonsOk;
+    KvMessageBox notice(m_pFrame, message, wxString(), &buttonSet);
     return notice.ShowModal() == wxID_OK;
 }
 

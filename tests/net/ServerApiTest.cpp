@@ -21,6 +21,7 @@
 #include "filemanager/ConfigManager.h"
 #include "platform/Platform.h"
 #include "trackReport/TrackReportManager.h"
+#include "ui/KvMessageBox.h"
 
 using namespace KvDownloader;
 using KvTest::LocalVendor;
@@ -64,11 +65,14 @@ public:
     explicit NoticeAnswer(int answer) : m_answer(answer) { Register(); }
     ~NoticeAnswer() override { Unregister(); }
     int shown = 0;
+    wxWindow* parent = nullptr;
+    bool ownMessageBox = false;
 
 protected:
     int Enter(wxDialog* dialog) override {
-        (void)dialog;
         ++shown;
+        parent = dialog->GetParent();
+        ownMessageBox = dynamic_cast<KvMessageBox*>(dialog) != nullptr;
         return m_answer;
     }
     void Exit(wxDialog*) override {}
@@ -229,6 +233,8 @@ TEST_F(ServerApiTest, SixFailuresBackOffThenReportOnceAndOfferThePreviousDownloa
                     "give it another go!(Error : 100)\n"),
               1u);
     EXPECT_EQ(notice.shown, 1);
+    EXPECT_EQ(notice.parent, page);
+    EXPECT_TRUE(notice.ownMessageBox);
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(KvTest::TempFolder::ReadFile(browserLog),
               vendor.HttpsBase() + "/download/previous\n");
