@@ -27,6 +27,14 @@ public:
         wxImage::AddHandler(new wxPNGHandler);
         return true;
     }
+
+    // A failed toolkit check fails the test instead of waiting on a dialog nobody answers.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override {
+        ADD_FAILURE_AT(wxString(file).utf8_string().c_str(), line)
+            << "toolkit assertion \"" << wxString(cond) << "\" in " << wxString(func) << ": "
+            << wxString(msg);
+    }
 };
 
 }  // namespace
