@@ -2,7 +2,9 @@
 // then with curl's own tool, and prints both transfer times, their ratio, CPU seconds and peak
 // memory. Everything it makes lives in a private folder that is removed at exit.
 //
-//   kv_download_bench [--mib N] [--rounds N] [--https] [--curl PATH]
+//   scripts/with-display.sh build/bench/kv_download_bench [--mib N] [--rounds N] [--https]
+//                                                        [--curl PATH]
+// It needs a display, as the program does: telemetry asks for the screen's size.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +46,18 @@ struct Measure {
     double lastByteSeconds = 0;  // start to the last byte on disk
     double outcomeSeconds = 0;   // start to the success event (our downloader only)
     double cpuSeconds = 0;
-    long peakKiB = 0;
-    long peakBeforeKiB = 0;  // the process's peak before the transfer began
+    long peakKiB = 0;       // the process's high-water mark (toolkit and all)
+    long rssBeforeKiB = 0;  // resident just before the transfer
+    long rssDuringKiB = 0;  // largest resident size seen while bytes arrived
 };
+
+// Resident set size now, from /proc/self/statm.
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 double CpuSeconds(const rusage& usage) {
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
@@ -56,7 +68,7 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-class BenchApp : public wxAppConsole {
+class BenchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
@@ -92,7 +104,7 @@ Measure RunDownloader(const std::string& url, const std::string& savePath, long 
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    m.peakBeforeKiB = before.ru_maxrss;
+    m.rssBeforeKiB = ResidentKiB();
     start = Clock::now();
     if (!downloader.StartDownload(url, savePath, &sink)) {
         return m;
@@ -100,6 +112,7 @@ Measure RunDownloader(const std::string& url, const std::string& savePath, long 
     // Runs before the downloader's own handler; the time is taken once the last block is
     // written.
     sink.Bind(EVT_WEBREQUEST_DATA, [&](KvWebRequestEvent& event) {
+        m.rssDuringKiB = std::max(m.rssDuringKiB, ResidentKiB());
         if (!lastByteSeen &&
             downloader.GetDownloadedBytes() + static_cast<long long>(event.GetDataSize()) >= size) {
             lastByteSeen = true;
@@ -143,6 +156,12 @@ Measure RunCurl(const std::string& curl, const std::string& url, const std::stri
     m.cpuSeconds = CpuSeconds(usage);
     m.peakKiB = usage.ru_maxrss;
     return m;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -206,22 +225,52 @@ int main(int argc, char** argv) {
     std::printf("file: %lld MiB over %s on loopback\n", options.mib,
                 options.https ? "https" : "http");
     int failures = 0;
+    std::vector<double> ourTimes, curlTimes;
+    double ourCpu = 0, curlCpu = 0;
+    long ourGrowth = 0, curlPeak = 0;
     for (int round = 1; round <= options.rounds; ++round) {
-        std::remove(ours.c_str());
-        std::remove(theirs.c_str());
-        const Measure d = RunDownloader(url, ours, size);
-        const Measure c = RunCurl(options.curl, url, options.https ? vendor.CaFile() : "", theirs);
+        // Neither side pays for the other's dirty pages; the order alternates.
+        auto settle = [&](const std::string& path) {
+            std::remove(path.c_str());
+            sync();
+        };
+        Measure d, c;
+        const std::string caFile = options.https ? vendor.CaFile() : "";
+        if (round % 2) {
+            settle(ours);
+            d = RunDownloader(url, ours, size);
+            settle(theirs);
+            c = RunCurl(options.curl, url, caFile, theirs);
+        } else {
+            settle(theirs);
+            c = RunCurl(options.curl, url, caFile, theirs);
+            settle(ours);
+            d = RunDownloader(url, ours, size);
+        }
         const bool same = d.ok && c.ok && SameFile(ours, theirs);
         failures += same ? 0 : 1;
         std::printf(
             "round %d: downloader %.3f s to last byte (%.3f s to success event), cpu %.2f s, "
-            "peak %.1f MiB (%.1f MiB before) | curl %.3f s, cpu %.2f s, peak %.1f MiB | ratio %.3f "
-            "| files %s\n",
-            round, d.lastByteSeconds, d.outcomeSeconds, d.cpuSeconds, d.peakKiB / 1024.0,
-            d.peakBeforeKiB / 1024.0, c.lastByteSeconds, c.cpuSeconds, c.peakKiB / 1024.0,
+            "resident %.1f -> %.1f MiB (+%.1f), process peak %.1f MiB | curl %.3f s, cpu %.2f s, "
+            "peak %.1f MiB | ratio %.3f | files %s\n",
+            round, d.lastByteSeconds, d.outcomeSeconds, d.cpuSeconds, d.rssBeforeKiB / 1024.0,
+            d.rssDuringKiB / 1024.0, (d.rssDuringKiB - d.rssBeforeKiB) / 1024.0, d.peakKiB / 1024.0,
+            c.lastByteSeconds, c.cpuSeconds, c.peakKiB / 1024.0,
             c.lastByteSeconds > 0 ? d.lastByteSeconds / c.lastByteSeconds : 0.0,
             same ? "identical" : "DIFFER");
+        ourTimes.push_back(d.lastByteSeconds);
+        curlTimes.push_back(c.lastByteSeconds);
+        ourCpu += d.cpuSeconds;
+        curlCpu += c.cpuSeconds;
+        ourGrowth = std::max(ourGrowth, d.rssDuringKiB - d.rssBeforeKiB);
+        curlPeak = std::max(curlPeak, c.peakKiB);
     }
+    const double ourMedian = Median(ourTimes), curlMedian = Median(curlTimes);
+    std::printf(
+        "median over %d rounds: downloader %.3f s, curl %.3f s, ratio %.3f | mean cpu %.2f s vs "
+        "%.2f s | downloader resident growth up to %.1f MiB, curl peak %.1f MiB\n",
+        options.rounds, ourMedian, curlMedian, curlMedian > 0 ? ourMedian / curlMedian : 0.0,
+        ourCpu / options.rounds, curlCpu / options.rounds, ourGrowth / 1024.0, curlPeak / 1024.0);
     WebSession::ShutdownAll();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "KvBuildConfig.h"
+#include "platform/Platform.h"
 
 namespace KvDownloader {
 
@@ -42,6 +43,16 @@ std::string KvBuildSettings::PackagePublisher() {
 }
 std::string KvBuildSettings::CaFile() {
     return Setting("", "KV_CA_FILE");
+}
+std::string KvBuildSettings::InstallRoot() {
+    std::string root = Setting("", "KV_INSTALL_ROOT");
+    if (root.empty()) {
+        return Platform::ProgramFilesRoot();
+    }
+    if (root.back() != Platform::PathSeparator()) {
+        root += Platform::PathSeparator();
+    }
+    return root;
 }
 bool KvBuildSettings::IsTestBuild() {
     return KV_TEST_BUILD != 0;

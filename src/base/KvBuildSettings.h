@@ -5,8 +5,8 @@
 namespace KvDownloader {
 
 // Server addresses and identity fixed at build time. Only a test build lets the environment
-// (KV_API_BASE, KV_WEB_BASE, KV_TELEMETRY_BASE, KV_CA_FILE) point them elsewhere; a release
-// build never takes its server addresses from outside.
+// (KV_API_BASE, KV_WEB_BASE, KV_TELEMETRY_BASE, KV_CA_FILE, KV_INSTALL_ROOT) point them
+// elsewhere; a release build never takes its server addresses from outside.
 class KvBuildSettings {
 public:
     static std::string BuildType();
@@ -17,6 +17,9 @@ public:
     static std::string PackagePublisher();
     // Extra CA bundle for TLS peers; always empty in a release build.
     static std::string CaFile();
+    // Where programs are installed by default, with a trailing separator: the system's
+    // folder, or in a test build KV_INSTALL_ROOT, so tests and the demo never touch it.
+    static std::string InstallRoot();
     static bool IsTestBuild();
 };
 

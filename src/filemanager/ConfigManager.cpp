@@ -127,10 +127,11 @@ ConfigManager* ConfigManager::GetInstance() {
 }
 
 ConfigManager::ConfigManager() : m_strAgreement(LoadAgreement()) {
+    BindServerApi();
     ApplyBuildIdentity(KvBuildSettings::BuildType(), KvBuildSettings::AppType());
     FillLanguages();
     m_iCurLang = GetDefaultLanguage();
-    m_strInstallPath = wxString::FromUTF8(Platform::ProgramFilesRoot()) + m_strAppName +
+    m_strInstallPath = wxString::FromUTF8(KvBuildSettings::InstallRoot()) + m_strAppName +
                        wxString(Platform::PathSeparator());
     KV_LOG_DEBUG("default install path:%s", m_strInstallPath);
 }

@@ -33,6 +33,14 @@ public:
     }
     // The tests run without a main loop; code that ends the program is only counted.
     void ExitMainLoop() override { ++s_exitMainLoopRequests; }
+
+    // A failed toolkit check fails the test instead of waiting on a dialog nobody answers.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override {
+        ADD_FAILURE_AT(wxString(file).utf8_string().c_str(), line)
+            << "toolkit assertion \"" << wxString(cond) << "\" in " << wxString(func) << ": "
+            << wxString(msg);
+    }
 };
 
 }  // namespace
@@ -44,7 +52,9 @@ int RunUnitTests(int argc, char** argv) {
     if (!init.IsOk()) {
         return 1;
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    KvDownloader::WebSession::ShutdownAll();
+    return result;
 }
 
 int RunGuiTests(int argc, char** argv) {

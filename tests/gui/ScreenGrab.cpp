@@ -34,9 +34,9 @@ wxImage ScreenGrab::Of(wxWindow* window) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 
-    int x = 0;
-    int y = 0;
-    gtk_widget_translate_coordinates(window->GetHandle(), top, 0, 0, &x, &y);
+    const wxPoint origin = InTopWidget(window);
+    const int x = origin.x;
+    const int y = origin.y;
     const wxSize size = window->GetClientSize();
     wxImage image(size.x, size.y);
     const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -54,6 +54,28 @@ wxImage ScreenGrab::Of(wxWindow* window) {
     }
     cairo_surface_destroy(surface);
     return image;
+}
+
+wxPoint ScreenGrab::OriginInTopLevel(wxWindow* window) {
+    return InTopWidget(window) - InTopWidget(wxGetTopLevelParent(window));
+}
+
+wxPoint ScreenGrab::InTopWidget(wxWindow* window) {
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (window == top) {
+        // A top-level window's client area may sit inside a border of the GTK window.
+        int topX = 0;
+        int topY = 0;
+        int clientX = 0;
+        int clientY = 0;
+        gdk_window_get_origin(gtk_widget_get_window(top->GetHandle()), &topX, &topY);
+        gdk_window_get_origin(top->GTKGetDrawingWindow(), &clientX, &clientY);
+        return wxPoint(clientX - topX, clientY - topY);
+    }
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(window->GetHandle(), top->GetHandle(), 0, 0, &x, &y);
+    return wxPoint(x, y);
 }
 
 std::string ScreenGrab::Save(const wxImage& image, const std::string& name) {

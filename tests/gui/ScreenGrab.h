@@ -16,6 +16,9 @@ class ScreenGrab {
 public:
     // The window's client area as it is on screen, after letting pending drawing finish.
     static wxImage Of(wxWindow* window);
+    // Where the window's top-left corner is drawn inside its top-level window's client area,
+    // in pixels from the left: right-to-left layout does not change it.
+    static wxPoint OriginInTopLevel(wxWindow* window);
     // Writes a PNG into the screenshot folder for people to look at; returns its path.
     static std::string Save(const wxImage& image, const std::string& name);
 
@@ -28,6 +31,11 @@ public:
     // A colour test: closer to target than to background, channel by channel summed.
     static std::function<bool(const wxColour&)> CloserTo(const wxColour& target,
                                                          const wxColour& background);
+
+private:
+    // The window's top-left corner (its client area's, for a top-level window) inside the
+    // top-level GTK window.
+    static wxPoint InTopWidget(wxWindow* window);
 };
 
 }  // namespace KvTest

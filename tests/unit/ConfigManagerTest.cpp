@@ -33,11 +33,13 @@ public:
 class ConfigTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"XDG_CONFIG_HOME", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "KV_INSTALL_ROOT"}) {
             const char* value = std::getenv(name);
             m_savedEnv[name] = value ? std::string(value) : std::string("\x01unset");
         }
         setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+        unsetenv("KV_INSTALL_ROOT");
         SetSystemLanguage("de_CH.UTF-8");
     }
     void TearDown() override {
@@ -175,6 +177,14 @@ TEST_F(ConfigTest, BuildsItsIdentityLanguagesAndInstallFolder) {
         config.SetLanguageIndex(outside);
         EXPECT_EQ("en", config.GetLanguageCode());
         EXPECT_EQ("", config.GetLanguageCodeWide());
+    }
+}
+
+// Test builds install under KV_INSTALL_ROOT, so tests and the demo never write to /opt.
+TEST_F(ConfigTest, TestBuildsTakeTheInstallRootFromTheEnvironment) {
+    for (const char* root : {"/srv/apps", "/srv/apps/"}) {
+        setenv("KV_INSTALL_ROOT", root, 1);
+        EXPECT_EQ("/srv/apps/Pilvo/", TestConfig().GetInstallPath()) << root;
     }
 }
 

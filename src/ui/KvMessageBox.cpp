@@ -1,0 +1,200 @@
+#include "ui/KvMessageBox.h"
+
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/graphics.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+#include "base/KvLangManager.h"
+#include "filemanager/ConfigManager.h"
+#include "ui/KvButton.h"
+#include "ui/KvControlPaint.h"
+#include "ui/KvResourceImage.h"
+
+namespace KvDownloader {
+
+namespace {
+constexpr int kBoxWidth = 260;
+constexpr int kWrapWidth = 228;
+constexpr int kMargin = 16;
+constexpr int kMinHeight = 200;
+constexpr int kMaxHeight = 600;
+const wxColour kDialogColour(255, 255, 255, 216);
+const wxColour kPrimaryFace(0, 122, 255);
+const wxColour kExitFace(200, 200, 200);
+
+bool IsBlank(wxUniChar c) {
+    return c == ' ' || c == '\t';
+}
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(KvMessageBox, wxDialog)
+    EVT_PAINT(KvMessageBox::OnPaint)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+KvMessageBox::KvMessageBox(wxWindow* parent, const wxString& message, const wxString& title,
+                           const int* buttonSet)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(kBoxWidth, wxDefaultCoord),
+               wxBORDER_NONE, "dialog") {
+    const bool arabic = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(kDialogColour);
+    SetDoubleBuffered(true);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    SetSizer(column);
+    const wxFont font = GetFont();
+    wxFont bold = font;
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+
+    column->AddSpacer(kMargin);
+    const wxImage icon = KvResourceImage::Image("images/dialog_icon.png");
+    if (icon.IsOk()) {
+        auto* picture = new wxGenericStaticBitmap(this, wxID_ANY, wxBitmap(icon), wxDefaultPosition,
+                                                  wxSize(64, 64), 0, "staticBitmap");
+        picture->SetScaleMode(wxStaticBitmapBase::Scale_AspectFit);
+        column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL);
+    }
+    column->AddSpacer(kMargin);
+    if (!title.empty()) {
+        AddText(column, WrapText(title, kWrapWidth, bold), bold, kMargin);
+    }
+    if (!message.empty()) {
+        AddText(column, WrapText(message, kWrapWidth, font), font, 8);
+    }
+    column->AddSpacer(kMargin);
+
+    const int set = buttonSet ? *buttonSet : -1;
+    if (set == kButtonsContinueExit) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        column->Add(row, 0, wxEXPAND);
+        row->AddSpacer(kMargin);
+        // The pair reads Exit, Continue; right-to-left languages read it the other way.
+        const bool continueFirst = arabic;
+        AddButton(row, continueFirst ? "Continue" : "Exit", 110, continueFirst,
+                  continueFirst ? wxID_OK : wxID_CANCEL);
+        row->AddSpacer(8);
+        AddButton(row, continueFirst ? "Exit" : "Continue", 110, !continueFirst,
+                  continueFirst ? wxID_CANCEL : wxID_OK);
+        row->AddSpacer(kMargin);
+    } else if (set == kButtonsOk) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        column->Add(row, 0, wxEXPAND);
+        row->AddSpacer(kMargin);
+        AddButton(row, "OK", kWrapWidth, true, wxID_OK);
+        row->AddSpacer(kMargin);
+    }
+    column->AddSpacer(kMargin);
+    column->Layout();
+
+    SetMinSize(wxSize(kBoxWidth, kMinHeight));
+    SetMaxSize(wxSize(kBoxWidth, kMaxHeight));
+    Fit();
+    const int height = BoxHeight(GetSize().y, wxDisplay().GetGeometry().GetHeight());
+    if (height != GetSize().y) {
+        SetSize(kBoxWidth, height);
+    }
+    Centre(wxBOTH);
+}
+
+void KvMessageBox::AddText(wxSizer* column, const wxString& label, const wxFont& font,
+                           int spaceAfter) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(row, 0, wxEXPAND);
+    row->AddSpacer(kMargin);
+    auto* text = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition,
+                                  wxSize(kWrapWidth, wxDefaultCoord), wxALIGN_CENTRE, "staticText");
+    text->SetFont(font);
+    text->SetLabel(label);
+    text->Wrap(kWrapWidth);
+    text->SetBackgroundColour(kDialogColour);
+    text->SetForegroundColour(*wxBLACK);
+    // The texts never take the focus (no caret, no selection).
+    text->Bind(wxEVT_SET_FOCUS, [](wxFocusEvent&) {});
+    row->Add(text, 1, wxEXPAND);
+    row->AddSpacer(kMargin);
+    column->AddSpacer(spaceAfter);
+}
+
+KvButton* KvMessageBox::AddButton(wxSizer* row, const wxString& englishLabel, int width,
+                                  bool primary, int result) {
+    auto* button = new KvButton(this, wxID_ANY, KvLangManager::GetInstance()->GetText(englishLabel),
+                                wxDefaultPosition, wxSize(width, 28), wxBORDER_NONE);
+    button->SetCornerColour(kDialogColour);
+    button->SetCornerRadius(5);
+    button->SetFaceColour(primary ? kPrimaryFace : kExitFace);
+    button->SetLabelColour(primary ? *wxWHITE : *wxBLACK);
+    button->Refresh();
+    button->Bind(wxEVT_BUTTON, [this, result](wxCommandEvent&) { EndModal(result); });
+    row->Add(button, 0, wxALIGN_CENTER);
+    return button;
+}
+
+int KvMessageBox::BoxHeight(int contentHeight, int displayHeight) {
+    int height = std::max(kMinHeight, std::min(contentHeight, kMaxHeight));
+    if (height > 0.8 * displayHeight) {
+        height = static_cast<int>(0.8 * displayHeight);
+    }
+    return height;
+}
+
+wxString KvMessageBox::WrapText(const wxString& text, int width, const wxFont& font) {
+    if (text.empty()) {
+        return text;
+    }
+    wxClientDC dc(this);
+    dc.SetFont(font);
+    const auto widthOf = [&dc](wxUniChar c) { return dc.GetTextExtent(wxString(c)).x; };
+    wxString result;
+    int lineWidth = 0;
+    size_t lineStart = 0;
+    long lastBreak = -1;
+    for (const wxUniChar c : text) {
+        if (c == '\n') {
+            result += '\n';
+            lineWidth = 0;
+            lineStart = result.length();
+            lastBreak = -1;
+            continue;
+        }
+        const int w = widthOf(c);
+        if (lineWidth + w > width && lineWidth > 0) {
+            if (lastBreak < static_cast<long>(lineStart)) {
+                result += '\n';
+                lineWidth = 0;
+            } else {
+                result[lastBreak] = '\n';
+                lineWidth = 0;
+                for (size_t i = lastBreak + 1; i < result.length(); ++i) {
+                    lineWidth += widthOf(result[i]);
+                }
+            }
+            lineStart = result.length();
+            lastBreak = -1;
+        }
+        result += c;
+        lineWidth += w;
+        if (IsBlank(c)) {
+            lastBreak = static_cast<long>(result.length()) - 1;
+        }
+    }
+    return result;
+}
+
+void KvMessageBox::OnPaint(wxPaintEvent&) {
+    const wxSize size = GetClientSize();
+    KvControlPaint::PaintBuffered(this, [size](wxGraphicsContext& gc) {
+        gc.SetBrush(wxBrush(wxColour(255, 255, 255, 255)));
+        wxGraphicsPath path = gc.CreatePath();
+        path.AddRectangle(0, 0, size.x, size.y);
+        gc.DrawPath(path, wxODDEVEN_RULE);
+    });
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "common/TestMain.h"
+#include "gui/ScreenGrab.h"
+#include "gui/UserInput.h"
+#include "ui/KvColours.h"
+#include "ui/KvDownloadFrame.h"
+
+using KvTest::ScreenGrab;
+
+namespace {
+
+class TestPage : public KvDownloader::KvDownloadFrame {
+public:
+    TestPage() : KvDownloadFrame("Pilvo") {}
+    void OnCloseButtonClicked(wxMouseEvent&) override { ++closeClicks; }
+
+    using KvDownloadFrame::m_closeBitmap;
+    using KvDownloadFrame::m_closeButton;
+    using KvDownloadFrame::m_dragging;
+    using KvDownloadFrame::m_leftImage;
+    using KvDownloadFrame::m_mainPanel;
+    using KvDownloadFrame::m_mainSizer;
+    int closeClicks = 0;
+};
+
+// A page shown at a known spot, destroyed with the object.
+class ShownPage {
+public:
+    explicit ShownPage(bool rtl = false) : page(new TestPage) {
+        if (rtl) {
+            page->m_mainPanel->SetLayoutDirection(wxLayout_RightToLeft);
+            page->PlaceCloseButton(true);
+        }
+        page->Move(100, 80);
+        page->Show();
+        KvTest::PumpEvents(100);
+    }
+    ~ShownPage() {
+        page->Destroy();
+        KvTest::PumpEvents(20);
+    }
+    TestPage* page;
+};
+
+}  // namespace
+
+TEST(KvDownloadFrame, IsABorderlessWindowWithThePictureOnTheLeft) {
+    ShownPage shown;
+    TestPage* page = shown.page;
+    EXPECT_EQ(page->GetSize(), wxSize(826, 576));
+    EXPECT_EQ(page->GetWindowStyleFlag(), wxBORDER_NONE);
+    EXPECT_EQ(page->GetName(), "frame");
+    ASSERT_EQ(page->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(page->GetIcons().GetIconByIndex(0).GetWidth(), 512);
+    EXPECT_EQ(page->m_mainPanel->GetBackgroundColour(), KvDownloader::KvColours::PanelGrey());
+
+    ASSERT_NE(page->m_leftImage, nullptr);
+    EXPECT_EQ(page->m_leftImage->GetRect(), wxRect(0, 0, 275, 576));
+    EXPECT_EQ(page->m_leftImage->GetScaleMode(), wxStaticBitmapBase::Scale_Fill);
+    // A 275-pixel spacer for the picture, then 24 before the page's content.
+    ASSERT_EQ(page->m_mainSizer->GetItemCount(), 2u);
+    EXPECT_EQ(page->m_mainSizer->GetItem(size_t(0))->GetMinSize().x, 275);
+    EXPECT_EQ(page->m_mainSizer->GetItem(size_t(1))->GetMinSize().x, 24);
+
+    EXPECT_EQ(page->m_closeButton->GetSize(), wxSize(24, 24));
+    EXPECT_EQ(page->m_closeBitmap.GetSize(), wxSize(24, 24));
+    const wxImage image = ScreenGrab::Of(page);
+    ScreenGrab::Save(image, "KvDownloadFrame");
+    // The glyph is drawn over the grey panel in the top-right corner.
+    const wxRect glyph = ScreenGrab::Bounds(image, wxRect(778, 16, 24, 24), [](const wxColour& c) {
+        return !ScreenGrab::Near(c, KvDownloader::KvColours::PanelGrey(), 12);
+    });
+    EXPECT_FALSE(glyph.IsEmpty());
+    // The picture fills the left column (it is not the panel's flat grey).
+    EXPECT_FALSE(
+        ScreenGrab::Near(ScreenGrab::At(image, 137, 300), KvDownloader::KvColours::PanelGrey(), 3));
+}
+
+TEST(KvDownloadFrame, CloseButtonCornerFollowsTheSideAndTheLayoutDirection) {
+    const struct {
+        bool rtl;
+        bool onLeft;
+        int x;       // as the toolkit reports it
+        int drawnX;  // where it shows
+    } cases[] = {
+        {false, false, 778, 778},
+        {false, true, 24, 24},
+        {true, false, 24, 778},
+        {true, true, 778, 24},
+    };
+    for (const auto& c : cases) {
+        ShownPage shown;
+        TestPage* page = shown.page;
+        page->m_mainPanel->SetLayoutDirection(c.rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+        page->PlaceCloseButton(c.onLeft);
+        KvTest::PumpEvents(50);
+        EXPECT_EQ(page->m_closeButton->GetPosition(), wxPoint(c.x, 16))
+            << "rtl " << c.rtl << " onLeft " << c.onLeft;
+        EXPECT_EQ(ScreenGrab::OriginInTopLevel(page->m_closeButton), wxPoint(c.drawnX, 16))
+            << "rtl " << c.rtl << " onLeft " << c.onLeft;
+        EXPECT_TRUE(page->m_closeButton->IsShown());
+    }
+}
+
+TEST(KvDownloadFrame, RightToLeftScreenshot) {
+    ShownPage shown(true);
+    const wxImage image = ScreenGrab::Of(shown.page);
+    ScreenGrab::Save(image, "KvDownloadFrame_rtl");
+    EXPECT_EQ(ScreenGrab::OriginInTopLevel(shown.page->m_closeButton), wxPoint(24, 16));
+}
+
+TEST(KvDownloadFrame, APressOnTheCloseButtonCallsThePageOnce) {
+    ShownPage shown;
+    KvTest::UserInput::Click(shown.page->m_closeButton, wxPoint(12, 12));
+    EXPECT_EQ(shown.page->closeClicks, 1);
+    EXPECT_FALSE(shown.page->m_dragging);
+}
+
+TEST(KvDownloadFrame, DraggingThePanelOrThePictureMovesTheWindow) {
+    ShownPage shown;
+    TestPage* page = shown.page;
+    const struct {
+        wxWindow* pressed;
+        wxPoint at;
+        wxPoint offset;
+    } cases[] = {
+        {page->m_mainPanel, wxPoint(500, 300), wxPoint(60, 40)},
+        {page->m_leftImage, wxPoint(100, 200), wxPoint(-30, 25)},
+    };
+    for (const auto& c : cases) {
+        const wxPoint before = page->GetPosition();
+        KvTest::UserInput::Drag(c.pressed, c.at, c.offset);
+        EXPECT_EQ(page->GetPosition(), before + c.offset) << c.pressed->GetName();
+        EXPECT_FALSE(page->m_dragging);
+        EXPECT_FALSE(c.pressed->HasCapture());
+    }
+}
+
+TEST(KvDownloadFrame, AMotionWithTheButtonUpEndsTheDrag) {
+    ShownPage shown;
+    TestPage* page = shown.page;
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetEventObject(page->m_mainPanel);
+    down.SetPosition(wxPoint(400, 300));
+    down.SetLeftDown(true);
+    page->m_mainPanel->ProcessWindowEvent(down);
+    EXPECT_TRUE(page->m_dragging);
+    EXPECT_TRUE(page->m_mainPanel->HasCapture());
+
+    const wxPoint before = page->GetPosition();
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(page->m_mainPanel);
+    motion.SetPosition(wxPoint(450, 330));
+    page->m_mainPanel->ProcessWindowEvent(motion);
+    EXPECT_FALSE(page->m_dragging);
+    EXPECT_EQ(page->GetPosition(), before);
+    page->m_mainPanel->ReleaseMouse();
+}
