@@ -19,21 +19,6 @@ using namespace KvTest;
 
 namespace {
 
-// Answers the error box with OK and keeps its title.
-class ExpectNotice : public wxExpectModalBase<KvMessageBox> {
-public:
-    explicit ExpectNotice(wxString* title) : m_title(title) {}
-
-protected:
-    int OnInvoked(KvMessageBox* box) const override {
-        *m_title = box->GetTitle();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_title;
-};
-
 class InstallFrameTest : public PageTest {
 protected:
     // The page without its real download: the tests play the back end's events themselves.
