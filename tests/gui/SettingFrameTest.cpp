@@ -8,6 +8,7 @@
 #include "download/DownloaderManager.h"
 #include "filemanager/ConfigManager.h"
 #include "gui/PageTest.h"
+#include "gui/UserInput.h"
 #include "ui/AgreementFrame.h"
 #include "ui/InstallFrame.h"
 #include "ui/KvButton.h"
@@ -192,4 +193,18 @@ TEST_F(SettingFrameTest, QuitPathsAskFirstAndContinueKeepsThePage) {
     const auto leaves = Events("screen_leave", 1);
     ASSERT_EQ(1u, leaves.size());
     EXPECT_EQ("welcome_page", leaves[0]["$properties"]["screen_name"].asString());
+}
+
+// Real pointer input: a press on the background closes an open list and still drags the page.
+TEST_F(SettingFrameTest, BackgroundPressClosesTheListAndDragsThePage) {
+    SettingFrame* page = OpenPage<SettingFrame>(kEnglish);
+    page->Move(wxPoint(100, 100));
+    Release(page->GetLanguageBox());
+    ASSERT_TRUE(page->GetLanguageList()->IsShown());
+    const wxPoint before = page->GetPosition();
+    KvTest::UserInput::Drag(page->GetLanguageList()->GetParent(), wxPoint(500, 140),
+                            wxPoint(40, 30));
+    EXPECT_FALSE(page->GetLanguageList()->IsShown());
+    EXPECT_TRUE(page->GetPathBox()->IsShown());
+    EXPECT_EQ(before + wxPoint(40, 30), page->GetPosition());
 }
