@@ -25,9 +25,19 @@ bool RecordForTests(const wxString& url) {
     return false;
 }
 
+bool IsWebAddress(const wxString& url) {
+    const wxString lower = url.Lower();
+    return lower.StartsWith("https://") || lower.StartsWith("http://");
+}
+
 }  // namespace
 
 bool OpenInBrowser(const wxString& url) {
+    // Only a web page: an address from outside must not start a local program or file.
+    if (!IsWebAddress(url)) {
+        KV_LOG_ERROR("Refused to open a non-web address: %s", url);
+        return false;
+    }
     if (RecordForTests(url)) {
         return true;
     }

@@ -28,7 +28,8 @@ int Downloader::s_iSlowTickCount = 0;
 
 Downloader::Downloader(const wxString& url, const wxString& savePath, int numParts)
     : m_numParts(numParts), m_strUrl(url), m_strSavePath(savePath) {
-    m_parts.reserve(numParts > 0 ? static_cast<size_t>(numParts) : 0);
+    // A count the start would refuse reserves no more than the largest one it could accept.
+    m_parts.reserve(static_cast<size_t>(std::clamp(numParts, 0, 8)));
     m_session = WebSession::New();
 }
 

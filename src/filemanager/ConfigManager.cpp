@@ -127,6 +127,7 @@ ConfigManager* ConfigManager::GetInstance() {
 }
 
 ConfigManager::ConfigManager() : m_strAgreement(LoadAgreement()) {
+    BindServerApi();
     ApplyBuildIdentity(KvBuildSettings::BuildType(), KvBuildSettings::AppType());
     FillLanguages();
     m_iCurLang = GetDefaultLanguage();

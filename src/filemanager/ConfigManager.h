@@ -1,14 +1,26 @@
 #pragma once
 
 #include <wx/arrstr.h>
+#include <wx/event.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "net/WebSession.h"
 
 class wxWindow;
 
 namespace KvDownloader {
+
+class KvWebRequestEvent;
+
+// Posted (id -1) to the requesting page once the country information is stored.
+wxDECLARE_EVENT(EVT_COUNTRY_INFO, wxCommandEvent);
+
+// Milliseconds before retry number retryAttempt (1-based): 300, 600, then 1000.
+int GetRetryBackoffMs(int retryAttempt);
 
 // The process-wide store of what the run needs to know: the build identity, the interface
 // languages and the current one, the installation folder, the package address and where it
@@ -55,6 +67,20 @@ public:
     // A page that closes stops receiving server answers.
     void DetachFrame(wxWindow* page);
 
+    // The vendor API client (ConfigManagerServerApi.cpp). Each request does nothing for a
+    // null page; its answer arrives later on the GUI thread and fills the store. The package
+    // address and channel requests are retried with back-off; the page is the parent of the
+    // final-failure notice.
+    void RequestCountryInfo(wxWindow* page);
+    void RequestChannelInfoByID(wxWindow* page);
+    void RequestDownloadURL(wxWindow* page);
+    void OnHandleWebRequest(KvWebRequestEvent& event);
+    // Percent-encodes every UTF-8 byte but the unreserved characters of RFC 3986.
+    static wxString UrlEncode(const wxString& text);
+    static wxString AppendSetupName(const wxString& url, const wxString& name);
+    // Runs callback once after delayMs (scaled by KvTimings) on the GUI thread.
+    static void ScheduleRetry(int delayMs, std::function<void()> callback);
+
     // The index for the system's preferred languages, first known to the toolkit's language
     // database wins; 0 when none is known.
     static int LanguageIndexForSystem(const std::vector<wxString>& preferred);
@@ -75,6 +101,16 @@ protected:
     // Application name, product key and type from the build's BUILD_TYPE and APP_TYPE.
     void ApplyBuildIdentity(const std::string& buildType, const std::string& appType);
 
+    void BindServerApi();
+    void OnDownloadURLResponse(KvWebRequestEvent& event);
+    void OnChannelInfoResponse(KvWebRequestEvent& event);
+    void OnCountryInfoResponse(KvWebRequestEvent& event);
+    void RetryDownloadURL(const char* afterWhat);
+    void RetryChannelInfo(const char* afterWhat);
+    void ReportDownloadURLFailure(int status, const wxString& error);
+    // The final-failure notice; true when the user answered OK.
+    bool ShowFailureNotice(const wxString& message);
+
     int m_iCurLang = 0;
     int m_iUrlRetryCount = 0;
     int m_iChannelRetryCount = 0;
@@ -92,6 +128,8 @@ protected:
     wxWindow* m_pFrame = nullptr;  // not owned
     wxArrayString m_strLangNames;
     wxArrayString m_strLangCodes;
+    WebSession m_webSession = WebSession::New();
+    wxEvtHandler m_webHandler;
     wxString m_strMD5;
     std::string m_strClientIP;
     std::string m_strUserCountry;

@@ -45,16 +45,28 @@ std::string Utf8(const wxString& text) {
     return text.utf8_string();
 }
 
+wxMutex& InstanceMutex() {
+    static wxMutex mutex;
+    return mutex;
+}
+
+TrackReportManager* s_instance = nullptr;
+
 }  // namespace
 
 TrackReportManager* TrackReportManager::GetInstance() {
-    static wxMutex mutex;
-    static TrackReportManager* instance = nullptr;
-    wxMutexLocker lock(mutex);
-    if (!instance) {
-        instance = new TrackReportManager();
+    wxMutexLocker lock(InstanceMutex());
+    if (!s_instance) {
+        s_instance = new TrackReportManager();
     }
-    return instance;
+    return s_instance;
+}
+
+TrackReportManager* TrackReportManager::ReplaceInstance(TrackReportManager* manager) {
+    wxMutexLocker lock(InstanceMutex());
+    TrackReportManager* previous = s_instance;
+    s_instance = manager;
+    return previous;
 }
 
 TrackReportManager::TrackReportManager()

@@ -48,6 +48,9 @@ public:
 
 protected:
     TrackReportManager();
+    // Puts a test's own manager in the process-wide place (null: a new one on next use) and
+    // returns the one it replaced.
+    static TrackReportManager* ReplaceInstance(TrackReportManager* manager);
     TrackReportManager(const TrackReportManager&) = delete;
     TrackReportManager& operator=(const TrackReportManager&) = delete;
 

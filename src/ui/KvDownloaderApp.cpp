@@ -1,11 +1,11 @@
 #include "ui/KvDownloaderApp.h"
 
-#include <wx/frame.h>
 #include <wx/image.h>
 
 #include "base/KvLogger.h"
 #include "net/WebSession.h"
 #include "trackReport/TrackReportManager.h"
+#include "ui/AgreementFrame.h"
 
 namespace KvDownloader {
 
@@ -36,11 +36,8 @@ bool KvDownloaderApp::OnInit() {
 }
 
 void KvDownloaderApp::ShowFirstPage() {
-    auto* frame =
-        new wxFrame(nullptr, wxID_ANY, "Pilvo", wxDefaultPosition, wxSize(826, 576), wxBORDER_NONE);
-    frame->SetBackgroundColour(wxColour(48, 51, 55));
-    frame->Centre();
-    frame->Show();
+    auto* page = new AgreementFrame("Pilvo");
+    page->Show();
 }
 
 int KvDownloaderApp::OnExit() {

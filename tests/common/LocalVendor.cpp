@@ -85,6 +85,16 @@ bool Parse(const std::string& text, Json::Value* value) {
 
 }  // namespace
 
+LocalVendor::Step LocalVendor::Answer(int status, const std::string& body, int repeat,
+                                      std::map<std::string, std::string> headers) {
+    Step step;
+    step.status = status;
+    step.body = body;
+    step.repeat = repeat;
+    step.headers = std::move(headers);
+    return step;
+}
+
 std::string LocalVendor::Request::Header(const std::string& name) const {
     for (const auto& header : headers) {
         if (SameName(header.first, name)) {
@@ -203,6 +213,24 @@ std::vector<LocalVendor::Request> LocalVendor::Requests(const std::string& path)
         requests.push_back(request);
     }
     return requests;
+}
+
+std::vector<Json::Value> LocalVendor::Telemetry() const {
+    const std::string prefix = "data_list=";
+    const std::string suffix = "&is_base64=1&gzip=0";
+    std::vector<Json::Value> events;
+    for (const Request& request : Requests("/v1/event/send")) {
+        const std::string& body = request.body;
+        Json::Value array;
+        if (body.size() >= prefix.size() + suffix.size() && body.rfind(prefix, 0) == 0) {
+            const wxMemoryBuffer bytes = wxBase64Decode(
+                body.substr(prefix.size(), body.size() - prefix.size() - suffix.size()));
+            Parse(std::string(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen()),
+                  &array);
+        }
+        events.push_back(array.isArray() ? array[0] : Json::Value());
+    }
+    return events;
 }
 
 std::vector<Json::Value> LocalVendor::AccessLog() const {

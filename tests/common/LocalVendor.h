@@ -33,6 +33,10 @@ public:
         bool noLength = false;  // no Content-Length; the body ends with the connection
     };
 
+    // A plain answer, given repeat times.
+    static Step Answer(int status, const std::string& body, int repeat = 1,
+                       std::map<std::string, std::string> headers = {});
+
     // A request as the fixture recorded it.
     struct Request {
         std::string method;
@@ -76,6 +80,9 @@ public:
     bool Reset();
     // Requests recorded so far whose path (without query) equals path, or all when empty.
     std::vector<Request> Requests(const std::string& path = std::string()) const;
+    // The telemetry events posted so far ("/v1/event/send"), each body decoded to its event
+    // (null for a body that is not the expected form).
+    std::vector<Json::Value> Telemetry() const;
     // nginx's access log, one JSON object per request: method, uri, status, range, bytes.
     std::vector<Json::Value> AccessLog() const;
 

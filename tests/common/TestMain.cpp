@@ -20,13 +20,19 @@ namespace KvTest {
 
 namespace {
 
+int s_exitMainLoopRequests = 0;
+
 class TestApp : public wxApp {
 public:
     bool OnInit() override {
         wxImage::AddHandler(new wxJPEGHandler);
         wxImage::AddHandler(new wxPNGHandler);
+        // Tests close windows all the time; only an explicit request counts as an exit.
+        SetExitOnFrameDelete(false);
         return true;
     }
+    // The tests run without a main loop; code that ends the program is only counted.
+    void ExitMainLoop() override { ++s_exitMainLoopRequests; }
 
     // A failed toolkit check fails the test instead of waiting on a dialog nobody answers.
     void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
@@ -46,7 +52,9 @@ int RunUnitTests(int argc, char** argv) {
     if (!init.IsOk()) {
         return 1;
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    KvDownloader::WebSession::ShutdownAll();
+    return result;
 }
 
 int RunGuiTests(int argc, char** argv) {
@@ -71,6 +79,10 @@ int RunGuiTests(int argc, char** argv) {
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;
+}
+
+int ExitMainLoopRequests() {
+    return s_exitMainLoopRequests;
 }
 
 void PumpEvents(int ms) {

@@ -10,6 +10,9 @@ int RunUnitTests(int argc, char** argv);
 // Full GUI toolkit, initialised once, for tests that build real windows or need an event loop.
 int RunGuiTests(int argc, char** argv);
 
+// How often code under test asked the application to end its main loop (GUI tests).
+int ExitMainLoopRequests();
+
 // Runs the toolkit's pending events for about ms milliseconds.
 void PumpEvents(int ms);
 // Runs pending events until done() holds (true) or timeoutMs has passed (false).

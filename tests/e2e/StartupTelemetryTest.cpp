@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <wx/base64.h>
 
 #include <chrono>
-#include <sstream>
+#include <map>
 #include <thread>
 
 #include "common/ChildProcess.h"
@@ -14,24 +13,6 @@ using KvTest::ChildProcess;
 using KvTest::LocalVendor;
 using KvTest::TempFolder;
 
-namespace {
-
-Json::Value DecodeEvent(const std::string& body) {
-    const std::string prefix = "data_list=";
-    const std::string suffix = "&is_base64=1&gzip=0";
-    const std::string base64 =
-        body.substr(prefix.size(), body.size() - prefix.size() - suffix.size());
-    const wxMemoryBuffer bytes = wxBase64Decode(base64);
-    std::istringstream in(
-        std::string(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen()));
-    Json::Value array;
-    std::string errors;
-    Json::parseFromStream(Json::CharReaderBuilder(), in, &array, &errors);
-    return array[0];
-}
-
-}  // namespace
-
 TEST(StartupTelemetry, StartSendsAppStartThenTheFirstScreenView) {
     LocalVendor vendor;
     ASSERT_TRUE(vendor.Started());
@@ -39,17 +20,16 @@ TEST(StartupTelemetry, StartSendsAppStartThenTheFirstScreenView) {
     TempFolder tmp;
     ChildProcess installer({std::string(KV_BIN_DIR) + "/PilvoInstaller"}, {{"TMPDIR", tmp.Path()}});
 
-    std::vector<LocalVendor::Request> posts;
-    for (int i = 0; i < 300 && posts.size() < 2; ++i) {
+    std::vector<Json::Value> events;
+    for (int i = 0; i < 300 && events.size() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        posts = vendor.Requests("/v1/event/send");
+        events = vendor.Telemetry();
     }
     installer.Terminate(5000);
-    ASSERT_EQ(posts.size(), 2u);
+    ASSERT_EQ(events.size(), 2u);
 
     std::map<std::string, Json::Value> byAction;
-    for (const auto& post : posts) {
-        const Json::Value event = DecodeEvent(post.body);
+    for (const auto& event : events) {
         byAction[event["$action"].asString()] = event;
     }
     ASSERT_EQ(byAction.count("app_start"), 1u);

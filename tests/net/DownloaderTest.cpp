@@ -55,6 +55,7 @@ protected:
         ASSERT_TRUE(vendor.Started());
         ASSERT_TRUE(vendor.Reset());
         vendor.ExportEnvironment();
+        accessSeen = vendor.AccessLog().size();
         KvTimings::SetScale(kTimeScale);
         ConfigManager::GetInstance()->SetMD5("");
     }
@@ -73,15 +74,16 @@ protected:
         return PumpUntil([&] { return sink.Finished(); }, kWaitMs);
     }
 
-    // nginx's log entries for one served file, once there are at least count of them.
+    // nginx's log entries of this test for one served file, once there are count of them.
     std::vector<Json::Value> AccessFor(const std::string& name, size_t count) {
         std::vector<Json::Value> entries;
         PumpUntil(
             [&] {
                 entries.clear();
-                for (const Json::Value& entry : vendor.AccessLog()) {
-                    if (entry["uri"].asString() == "/files/" + name) {
-                        entries.push_back(entry);
+                const std::vector<Json::Value> log = vendor.AccessLog();
+                for (size_t i = accessSeen; i < log.size(); ++i) {
+                    if (log[i]["uri"].asString() == "/files/" + name) {
+                        entries.push_back(log[i]);
                     }
                 }
                 return entries.size() >= count;
@@ -99,6 +101,7 @@ protected:
     }
 
     LocalVendor& vendor = LocalVendor::Shared();
+    size_t accessSeen = 0;  // nginx's log entries from before this test
     TempFolder folder;
     const std::string savePath = folder / "package.exe";
 };

@@ -1,0 +1,420 @@
+#include "ui/AgreementFrame.h"
+
+#include <wx/filedlg.h>
+#include <wx/printdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+
+#include "base/KvAgreementText.h"
+#include "base/KvCommon.h"
+#include "base/KvLangManager.h"
+#include "base/KvLogger.h"
+#include "filemanager/ConfigManager.h"
+#include "filemanager/FileManager.h"
+#include "trackReport/TrackReportManager.h"
+#include "ui/KvButton.h"
+#include "ui/KvColours.h"
+#include "ui/KvPrintout.h"
+#include "ui/KvScrollBar.h"
+#include "ui/KvTextView.h"
+#include "ui/PageDialogs.h"
+#include "ui/RtlText.h"
+#include "ui/SettingFrame.h"
+
+#ifdef __WXMSW__
+#include <richedit.h>
+#include <windows.h>
+#endif
+
+namespace KvDownloader {
+
+namespace {
+
+constexpr int kTextTop = 106;
+constexpr int kTextWidth = 480;
+constexpr int kTextHeight = 350;
+constexpr int kScrollBarWidth = 10;
+constexpr int kButtonMinWidth = 78;
+constexpr int kButtonHeight = 30;
+
+wxString Tr(const wxString& key) {
+    return KvLangManager::GetInstance()->GetText(key);
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(AgreementFrame, KvDownloadFrame) EVT_ACTIVATE(AgreementFrame::OnActivate)
+    EVT_COMMAND(wxID_ANY, EVT_COUNTRY_INFO, AgreementFrame::OnCountryInfo)
+        EVT_MOUSE_CAPTURE_LOST(AgreementFrame::OnMouseCaptureLost) wxEND_EVENT_TABLE()
+
+AgreementFrame::AgreementFrame(const wxString& title)
+    : KvDownloadFrame(title), m_scroll(1, kTextHeight) {
+    BuildLayout();
+    ConfigManager* config = ConfigManager::GetInstance();
+    config->RequestCountryInfo(this);
+    config->RequestChannelInfoByID(this);
+    config->RequestDownloadURL(this);
+    Bind(wxEVT_CLOSE_WINDOW, &AgreementFrame::OnCloseWindow, this);
+}
+
+// Normally the page lives until the program ends; one destroyed earlier must not be sent the
+// server's late answers.
+AgreementFrame::~AgreementFrame() {
+    ConfigManager::GetInstance()->DetachFrame(this);
+}
+
+int AgreementFrame::MirrorForPanel(int x, int width) const {
+    if (m_mainPanel && m_mainPanel->GetLayoutDirection() == wxLayout_RightToLeft) {
+        return MirrorX(x, width);
+    }
+    return x;
+}
+
+void AgreementFrame::BuildLayout() {
+    m_bRtl = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
+    PlaceCloseButton(m_bRtl);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    m_mainSizer->Add(column, 0, wxEXPAND);
+    column->AddSpacer(56);
+    m_pTitleText = new wxStaticText(m_mainPanel, wxID_ANY, Tr("Licensing Agreement"),
+                                    wxPoint(300, 56), wxSize(500, 29),
+                                    wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
+    m_pTitleText->SetForegroundColour(KvColours::White());
+    m_pTitleText->SetFont(
+        wxFont(18, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    column->Add(m_pTitleText, 0, wxEXPAND);
+    column->AddSpacer(20);
+    column->AddSpacer(kTextHeight);
+
+    CreateAgreementText();
+
+    const int barX = MirrorForPanel(m_bRtl ? 300 : 790, kScrollBarWidth);
+    m_pScrollBar = new KvScrollBar(m_mainPanel, wxID_ANY, wxPoint(barX, kTextTop),
+                                   wxSize(kScrollBarWidth, kTextHeight), wxSB_VERTICAL);
+    m_pScrollBar->Refresh();
+    m_pScrollBar->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
+    m_pScrollBar->Bind(wxEVT_LEFT_DOWN, &AgreementFrame::OnScrollLeftDown, this);
+    m_pScrollBar->Bind(wxEVT_LEFT_UP, &AgreementFrame::OnScrollLeftUp, this);
+    m_pScrollBar->Bind(wxEVT_MOTION, &AgreementFrame::OnScrollMotion, this);
+
+    column->AddSpacer(20);
+    SetupScrollBar();
+    column->AddSpacer(45);
+    CreateButtons(column);
+
+    m_scroll.SetPosition(1);
+    Centre(wxBOTH);
+    PlaceCloseButton(m_bRtl);
+    m_pAgreeButton->SetFocus();
+    Bind(wxEVT_SHOW, &AgreementFrame::OnShown, this);
+}
+
+void AgreementFrame::CreateAgreementText() {
+    wxString text = GetAgreementText(ConfigManager::GetInstance()->GetLanguageIndex());
+    if (m_bRtl) {
+        text = WrapRtlLines(text);
+    }
+    long style = wxBORDER_NONE | wxTE_RICH2 | wxTE_MULTILINE | wxTE_NO_VSCROLL | wxTE_WORDWRAP;
+    if (m_bRtl) {
+        style |= wxTE_RIGHT;
+    }
+    KV_LOG_DEBUG("Agreement text ctrl create: rtl=%d, textCtrlStyle=%ld", m_bRtl ? 1 : 0, style);
+    const int x = MirrorForPanel(m_bRtl ? 320 : 300, kTextWidth);
+    m_pAgreementText =
+        new wxTextCtrl(m_mainPanel, wxID_ANY, text, wxPoint(x, kTextTop),
+                       wxSize(kTextWidth, kTextHeight), style, wxDefaultValidator, "text");
+    m_pAgreementText->SetEditable(false);
+    m_pAgreementText->SetForegroundColour(KvColours::White());
+    m_pAgreementText->SetBackgroundColour(KvColours::PanelGrey());
+    m_pAgreementText->SetFont(
+        wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_THIN));
+    ApplyAgreementRtlLayout();
+    m_pAgreementText->SetInsertionPoint(0);
+    m_pAgreementText->ShowPosition(0);
+    m_pAgreementText->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
+    m_pAgreementText->Bind(wxEVT_MOTION, &AgreementFrame::OnScrollMotion, this);
+}
+
+void AgreementFrame::CreateButtons(wxBoxSizer* column) {
+    const long style = wxBORDER_NONE;
+    m_pPrintButton =
+        new KvButton(m_mainPanel, wxID_ANY, Tr("Print"), wxDefaultPosition, wxDefaultSize, style);
+    m_pSaveButton =
+        new KvButton(m_mainPanel, wxID_ANY, Tr("Save"), wxDefaultPosition, wxDefaultSize, style);
+    m_pDisagreeButton = new KvButton(m_mainPanel, wxID_ANY, Tr("Disagree"), wxDefaultPosition,
+                                     wxDefaultSize, style);
+    m_pAgreeButton =
+        new KvButton(m_mainPanel, wxID_ANY, Tr("I Agree"), wxDefaultPosition, wxDefaultSize, style);
+    for (KvButton* button : {m_pPrintButton, m_pSaveButton, m_pDisagreeButton, m_pAgreeButton}) {
+        button->SetMinSize(
+            wxSize(std::max(button->GetBestSize().x, kButtonMinWidth), kButtonHeight));
+    }
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->SetMinSize(wxSize(527, -1));
+    row->Add(m_pPrintButton, 0);
+    row->AddSpacer(19);
+    row->Add(m_pSaveButton, 0);
+    row->AddStretchSpacer(1);
+    row->Add(m_pDisagreeButton, 0);
+    row->AddSpacer(19);
+    row->Add(m_pAgreeButton, 0);
+    row->AddSpacer(24);
+    column->Add(row, 0, wxEXPAND);
+
+    m_pAgreeButton->SetFaceColour(KvColours::AccentYellow());
+    m_pAgreeButton->SetLabelColour(*wxBLACK);
+
+    m_pPrintButton->Bind(wxEVT_BUTTON, &AgreementFrame::OnPrint, this);
+    m_pSaveButton->Bind(wxEVT_BUTTON, &AgreementFrame::OnSave, this);
+    m_pAgreeButton->Bind(wxEVT_BUTTON, &AgreementFrame::OnAgree, this);
+    m_pDisagreeButton->Bind(wxEVT_BUTTON, &AgreementFrame::OnDisagree, this);
+}
+
+void AgreementFrame::ApplyAgreementRtlLayout() {
+    if (!m_pAgreementText) {
+        return;
+    }
+    const bool editableBefore = m_pAgreementText->IsEditable();
+    if (!editableBefore) {
+        m_pAgreementText->SetEditable(true);
+    }
+    wxTextAttr attr;
+    attr.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
+    attr.SetTextColour(m_pAgreementText->GetForegroundColour());
+    const bool setDefaultOk = m_pAgreementText->SetDefaultStyle(attr);
+    const long last = m_pAgreementText->GetLastPosition();
+    bool setStyleOk = true;
+    if (last > 0) {
+        setStyleOk = m_pAgreementText->SetStyle(0, last, attr);
+    }
+    if (!editableBefore) {
+        m_pAgreementText->SetEditable(false);
+    }
+    bool nativeAlignOk = true;
+    if (m_bRtl) {
+        nativeAlignOk = SetNativeRtlParagraphs(true);
+        if (nativeAlignOk) {
+            // The control lays itself out once more after construction; align again then.
+            CallAfter([this] {
+                const bool delayedOk = SetNativeRtlParagraphs(true);
+                KV_LOG_DEBUG("Agreement RTL delayed native align: rtl=%d, delayedNativeAlignOk=%d",
+                             m_bRtl ? 1 : 0, delayedOk ? 1 : 0);
+                m_pAgreementText->Refresh();
+            });
+        }
+    }
+    KV_LOG_DEBUG(
+        "Agreement RTL layout apply: rtl=%d, styleFlag=%ld, editableBefore=%d, textLen=%ld, "
+        "setDefaultOk=%d, setStyleOk=%d, nativeAlignOk=%d",
+        m_bRtl ? 1 : 0, m_pAgreementText->GetWindowStyleFlag(), editableBefore ? 1 : 0, last,
+        setDefaultOk ? 1 : 0, setStyleOk ? 1 : 0, nativeAlignOk ? 1 : 0);
+    m_pAgreementText->Refresh();
+}
+
+#ifdef __WXMSW__
+
+bool AgreementFrame::SetNativeRtlParagraphs(bool rtl) {
+    if (!m_pAgreementText) {
+        return false;
+    }
+    HWND hwnd = static_cast<HWND>(m_pAgreementText->GetHWND());
+    if (!hwnd) {
+        return false;
+    }
+    const LONG_PTR before = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    const LONG_PTR after = rtl ? (before | WS_EX_RTLREADING) : (before & ~WS_EX_RTLREADING);
+    if (after != before) {
+        ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, after);
+        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    KV_LOG_DEBUG("Agreement WinExStyle: rtl=%d, exStyleBefore=0x%lx, exStyleAfter=0x%lx",
+                 rtl ? 1 : 0, static_cast<unsigned long>(before),
+                 static_cast<unsigned long>(after));
+    PARAFORMAT2 format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = PFM_ALIGNMENT | PFM_RTLPARA;
+    format.wAlignment = rtl ? PFA_RIGHT : PFA_LEFT;
+    format.wEffects = rtl ? PFE_RTLPARA : 0;
+    CHARRANGE saved = {};
+    ::SendMessageW(hwnd, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+    CHARRANGE all = {0, -1};
+    ::SendMessageW(hwnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    const bool ok =
+        ::SendMessageW(hwnd, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format)) != 0;
+    ::SendMessageW(hwnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+    return ok;
+}
+
+#else
+
+// GTK has no paragraph messages: the text view's own direction and a right-aligned style over
+// the whole text give the same right-to-left paragraphs.
+bool AgreementFrame::SetNativeRtlParagraphs(bool rtl) {
+    if (!m_pAgreementText) {
+        return false;
+    }
+    m_pAgreementText->SetLayoutDirection(rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+    wxTextAttr attr;
+    attr.SetAlignment(rtl ? wxTEXT_ALIGNMENT_RIGHT : wxTEXT_ALIGNMENT_LEFT);
+    const long last = m_pAgreementText->GetLastPosition();
+    return last <= 0 || m_pAgreementText->SetStyle(0, last, attr);
+}
+
+#endif
+
+void AgreementFrame::SetupScrollBar() {
+    const int position = m_scroll.GetPosition();
+    m_scroll = AgreementScroll(KvTextView::GetDisplayLineCount(m_pAgreementText), kTextHeight);
+    m_scroll.SetPosition(position);
+    m_pScrollBar->SetScrollbar(0, m_scroll.GetThumbLength(), m_scroll.GetLineCount(),
+                               m_scroll.GetPageCount(), true);
+}
+
+void AgreementFrame::OnShown(wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) {
+        SetupScrollBar();
+        UpdateThumb();
+    }
+}
+
+void AgreementFrame::ScrollText(int lines) {
+    KvTextView::ScrollDisplayLines(m_pAgreementText, lines);
+}
+
+void AgreementFrame::UpdateThumb() {
+    m_pScrollBar->SetThumbTop(m_scroll.GetThumbTopForPosition());
+}
+
+void AgreementFrame::OnTextWheel(wxMouseEvent& event) {
+    ScrollText(m_scroll.Wheel(event.GetWheelRotation(), event.GetLinesPerAction()));
+    UpdateThumb();
+}
+
+void AgreementFrame::OnScrollLeftDown(wxMouseEvent& event) {
+    m_scroll.Press(event.GetY());
+}
+
+void AgreementFrame::OnScrollLeftUp(wxMouseEvent& event) {
+    const bool wasDragging = m_scroll.IsDragging();
+    const int lines = m_scroll.Release(event.GetY());
+    if (!wasDragging && lines != 0) {
+        ScrollText(lines);
+        UpdateThumb();
+    }
+}
+
+void AgreementFrame::OnScrollMotion(wxMouseEvent& event) {
+    const int lines = m_scroll.Motion(event.GetY(), event.LeftIsDown());
+    if (m_scroll.IsDragging()) {
+        ScrollText(lines);
+        m_pScrollBar->SetThumbTop(event.GetY());
+    }
+}
+
+void AgreementFrame::OnAgree(wxCommandEvent&) {
+    if (m_bAgreeBusy) {
+        return;
+    }
+    m_bAgreeBusy = true;
+    struct ClearBusy {
+        bool& flag;
+        ~ClearBusy() { flag = false; }
+    } clearBusy{m_bAgreeBusy};
+
+    if (!FileManager::GetInstance()->GetRunningProcesses().empty()) {
+        PageDialogs::ShowNotice(this, Tr("\"Pilvo\" is currently running. Please quit or close "
+                                         "the application before trying again."));
+        return;
+    }
+    TrackReportManager::GetInstance()->ReportElementClick("agree", "button");
+    m_pAgreeButton->Disable();
+    const wxPoint position = GetPosition();
+    ConfigManager::GetInstance()->DetachFrame(this);
+    Hide();
+    auto* setting = new SettingFrame("Pilvo");
+    setting->Move(position);
+    setting->Show();
+}
+
+void AgreementFrame::OnDisagree(wxCommandEvent&) {
+    TrackReportManager::GetInstance()->ReportElementClick("disagree", "button");
+    if (PageDialogs::ConfirmQuit(this)) {
+        TrackReportManager::GetInstance()->ReportScreenLeave(kStateIdle, -1, -1.0, -1.0);
+        ConfigManager::GetInstance()->DetachFrame(this);
+        PageDialogs::RequestAppExit();
+    }
+}
+
+bool AgreementFrame::QuitFromClose() {
+    TrackReportManager::GetInstance()->ReportElementClick("close", "icon");
+    if (!PageDialogs::ConfirmQuit(this)) {
+        return false;
+    }
+    TrackReportManager::GetInstance()->ReportScreenLeave(kStateIdle, -1, -1.0, -1.0);
+    PageDialogs::RequestAppExit();
+    return true;
+}
+
+void AgreementFrame::OnCloseButtonClicked(wxMouseEvent&) {
+    QuitFromClose();
+}
+
+void AgreementFrame::OnCloseWindow(wxCloseEvent& event) {
+    QuitFromClose();
+    if (event.CanVeto()) {
+        event.Veto();
+    }
+}
+
+void AgreementFrame::OnPrint(wxCommandEvent&) {
+    wxPrintDialogData data;
+    wxPrinter printer(&data);
+    KvPrintout printout(Tr("Licensing Agreement"));
+    printer.Print(this, &printout, true);
+}
+
+void AgreementFrame::OnSave(wxCommandEvent&) {
+    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, "(*.txt)|*.txt",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    const wxString path = PageDialogs::AskPath(dialog);
+    if (path.empty()) {
+        return;
+    }
+    wxFileOutputStream out(path);
+    if (!out.IsOk()) {
+        return;
+    }
+    // The embedded text as it is: the screen copy's direction marks are not part of it.
+    const wxString text = GetAgreementText(ConfigManager::GetInstance()->GetLanguageIndex());
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    out.WriteAll(utf8.data(), utf8.length());
+    out.Close();
+}
+
+void AgreementFrame::OnActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (!event.GetActive()) {
+        return;
+    }
+    for (wxWindow* control : std::initializer_list<wxWindow*>{
+             m_pPrintButton, m_pSaveButton, m_pDisagreeButton, m_pAgreeButton, m_pScrollBar}) {
+        if (control) {
+            control->Refresh(true);
+        }
+    }
+}
+
+void AgreementFrame::OnCountryInfo(wxCommandEvent&) {}
+
+void AgreementFrame::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
+    KV_LOG_DEBUG("AgreementFrame::OnMouseCaptureLost");
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,440 @@
+#include "ui/InstallFrame.h"
+
+#include <wx/dcclient.h>
+#include <wx/graphics.h>
+#include <wx/icon.h>
+#include <wx/math.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "KvResources.h"
+#include "base/KvBrowser.h"
+#include "base/KvCommon.h"
+#include "base/KvLangManager.h"
+#include "base/KvLogger.h"
+#include "download/Downloader.h"
+#include "download/DownloaderManager.h"
+#include "filemanager/ConfigManager.h"
+#include "installmanager/InstallManager.h"
+#include "installmanager/Installer.h"
+#include "trackReport/TrackReportManager.h"
+#include "ui/InstallProgress.h"
+#include "ui/KvColours.h"
+#include "ui/KvImageCarousel.h"
+#include "ui/KvProgressBar.h"
+#include "ui/KvResourceImage.h"
+#include "ui/PageDialogs.h"
+#include "ui/RtlText.h"
+
+namespace KvDownloader {
+
+namespace {
+
+constexpr int kPageWidth = 826;
+constexpr int kPageHeight = 576;
+constexpr int kSlideHeight = 465;
+constexpr int kSlideMs = 3000;
+constexpr int kDotSize = 8;
+constexpr int kDotTop = 445;
+constexpr int kCloseTop = 16;
+constexpr int kCloseSize = 24;
+constexpr int kHeadlineSlide = 8;
+
+// The eight feature names under slides 1-8; slide 9 carries a headline instead.
+const char* const kCaptionKeys[] = {
+    "Layers and Masks", "AI Background Removal", "Portrait Retouching", "Filters and Effects",
+    "Color Correction", "RAW Photo Editing",     "Batch Processing",    "Collage Templates",
+};
+
+wxString Tr(const wxString& key) {
+    return KvLangManager::GetInstance()->GetText(key);
+}
+
+wxColour StatusColour() {
+    return wxColour(255, 255, 255, 178);
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(InstallFrame, wxFrame) EVT_PAINT(InstallFrame::OnPaint)
+    EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_PROGRESS, InstallFrame::OnDownloadProcess)
+        EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_SUCCESS, InstallFrame::OnDownloadSuccess)
+            EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_FAIL, InstallFrame::OnDownloadFail)
+                EVT_COMMAND(wxID_ANY, EVT_INSTALL_PROGRESS, InstallFrame::OnInstallProcess)
+                    EVT_COMMAND(wxID_ANY, EVT_INSTALL_SUCCESS, InstallFrame::OnInstallSuccess)
+                        EVT_COMMAND(wxID_ANY, EVT_INSTALL_FAIL, InstallFrame::OnInstallFail)
+                            EVT_MOUSE_CAPTURE_LOST(InstallFrame::OnMouseCaptureLost)
+                                wxEND_EVENT_TABLE()
+
+InstallFrame::InstallFrame(const wxString& title)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(kPageWidth, kPageHeight),
+              wxDEFAULT_FRAME_STYLE, "frame") {
+    BuildLayout();
+    BeginDownload();
+    Bind(wxEVT_CLOSE_WINDOW, &InstallFrame::OnCloseWindow, this);
+    TrackReportManager* tracker = TrackReportManager::GetInstance();
+    tracker->SetCurrentScreen(kPageInstall);
+    tracker->ReportScreenView();
+}
+
+InstallFrame::~InstallFrame() {
+    if (m_pCarousel) {
+        m_pCarousel->Stop();
+    }
+}
+
+void InstallFrame::BuildLayout() {
+    SetWindowStyle(wxBORDER_NONE);
+    SetDoubleBuffered(true);
+    m_pMainPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(kPageWidth, kPageHeight),
+                               wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    m_pMainPanel->SetBackgroundColour(KvColours::PanelGrey());
+    m_bRtl = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
+
+    m_pCarousel = new KvImageCarousel(m_pMainPanel, wxID_ANY, wxPoint(0, 0),
+                                      wxSize(kPageWidth, kSlideHeight));
+    AddSlides();
+    for (const char* key : kCaptionKeys) {
+        m_vecCaptions.push_back(Tr(key));
+    }
+    m_vecCaptions.push_back(wxString());
+    m_pCarousel->SetOnImageChanged([this](int index) { SetCurrentSlide(index); });
+    m_pCarousel->PlayFirst();
+
+    m_pOverlayPanel = new wxPanel(m_pMainPanel, wxID_ANY, wxPoint(0, 0),
+                                  wxSize(kPageWidth, kSlideHeight), wxTRANSPARENT_WINDOW, "panel");
+    m_pOverlayPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_pOverlayPanel->Bind(wxEVT_PAINT, &InstallFrame::OnOverlayPaint, this);
+    m_pOverlayPanel->Bind(wxEVT_ERASE_BACKGROUND, &InstallFrame::OnOverlayErase, this);
+    m_pOverlayPanel->Bind(wxEVT_LEFT_DOWN, &InstallFrame::OnOverlayLeftDown, this);
+    m_pOverlayPanel->Bind(wxEVT_LEFT_UP, &InstallFrame::OnOverlayLeftUp, this);
+    m_pOverlayPanel->Bind(wxEVT_MOTION, &InstallFrame::OnOverlayMotion, this);
+
+    for (int i = 0; i < static_cast<int>(m_vecCaptions.size()); ++i) {
+        m_vecDotX.push_back(InstallProgress::SlideDotX(i, m_bRtl));
+    }
+    InitCachedBitmaps();
+    m_pOverlayPanel->Raise();
+
+    CreateStatusRow();
+
+    const wxBitmap icon = KvResourceImage::Bitmap("images/app_icon.png");
+    if (icon.IsOk()) {
+        wxIcon frameIcon;
+        frameIcon.CopyFromBitmap(icon);
+        SetIcon(frameIcon);
+    }
+    Centre(wxBOTH);
+}
+
+void InstallFrame::AddSlides() {
+    const std::string code = ConfigManager::GetInstance()->GetLanguageCode();
+    for (const std::string& name : InstallProgress::SlideResources(code, m_bRtl)) {
+        const unsigned char* data = nullptr;
+        std::uint32_t size = 0;
+        FindResource(name.c_str(), &data, &size);
+        m_pCarousel->AddImage(data, size, kSlideMs);
+    }
+}
+
+void InstallFrame::CreateStatusRow() {
+    const long leading = m_bRtl ? wxALIGN_RIGHT : wxALIGN_LEFT;
+    const long trailing = m_bRtl ? wxALIGN_LEFT : wxALIGN_RIGHT;
+    m_pStatusText =
+        new wxStaticText(m_pMainPanel, wxID_ANY,
+                         InstallProgress::FormatStageLabel(Tr("Downloading") + "...", 0, m_bRtl),
+                         wxPoint(m_bRtl ? 548 : 48, 505), wxSize(230, 25),
+                         leading | wxST_NO_AUTORESIZE, "staticText");
+    m_pStatusText->SetForegroundColour(StatusColour());
+    m_pSpeedText =
+        new wxStaticText(m_pMainPanel, wxID_ANY, "0 KB/s", wxPoint(m_bRtl ? 50 : 576, 505),
+                         wxSize(200, 25), trailing | wxST_NO_AUTORESIZE, "staticText");
+    m_pSpeedText->SetForegroundColour(StatusColour());
+    m_pProgressBar =
+        new KvProgressBar(m_pMainPanel, wxID_ANY, 100, wxPoint(48, 534), wxSize(730, 10));
+    m_pProgressBar->SetReversed(m_bRtl);
+}
+
+void InstallFrame::InitCachedBitmaps() {
+    const double scale = m_pOverlayPanel->GetContentScaleFactor();
+    const int closeSize = static_cast<int>(kCloseSize * scale + 0.5);
+    const int slideSize = static_cast<int>(kDotSize * scale + 0.5);
+    m_bmpClose = KvResourceImage::Scaled("images/close.png", wxSize(closeSize, closeSize));
+    m_bmpLogo = KvResourceImage::Scaled(
+        "images/logo.png",
+        wxSize(static_cast<int>(108 * scale + 0.5), static_cast<int>(31 * scale + 0.5)));
+    KV_LOG_DEBUG(
+        "InstallFrame::InitCachedBitmaps: Bitmaps cached (DPI=%.2f, closeSize=%d, slideSize=%d)",
+        scale, closeSize, slideSize);
+}
+
+void InstallFrame::BeginDownload() {
+    TrackReportManager::GetInstance()->ReportDownload("start", "", true, "", -1, 0);
+    ConfigManager* config = ConfigManager::GetInstance();
+    DownloaderManager::GetInstance()->StartDownload(config->GetDownloadURL(),
+                                                    config->GetDownloadPath(), this);
+}
+
+void InstallFrame::BeginInstall() {
+    TrackReportManager::GetInstance()->ReportInstall("start", "", true, "", 0);
+    ConfigManager* config = ConfigManager::GetInstance();
+    InstallManager::GetInstance()->StartInstall(config->GetDownloadPath(), config->GetInstallPath(),
+                                                this);
+}
+
+void InstallFrame::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);  // the main panel covers everything
+}
+
+void InstallFrame::OnDownloadProcess(wxCommandEvent& event) {
+    const long speed = static_cast<long>(event.GetExtraLong());
+    KV_LOG_DEBUG("OnDownloadProcess process:%d speed:%0.2f Mb/S speed:%ld", event.GetInt(),
+                 speed / 1024.0 / 1024.0, speed);
+    m_pSpeedText->Show();
+    const int value = InstallProgress::DownloadDisplayValue(event.GetInt());
+    m_pStatusText->SetLabel(
+        InstallProgress::FormatStageLabel(Tr("Downloading") + "...", value, m_bRtl));
+    m_pSpeedText->SetLabel(InstallProgress::FormatSpeed(speed));
+    m_pProgressBar->SetValue(value);
+}
+
+void InstallFrame::OnDownloadSuccess(wxCommandEvent&) {
+    m_pStatusText->SetLabel(InstallProgress::FormatStageLabel(
+        Tr("Downloading") + "...", InstallProgress::kInstallStart, m_bRtl));
+    m_pSpeedText->Hide();
+    BeginInstall();
+}
+
+void InstallFrame::OnInstallProcess(wxCommandEvent& event) {
+    const int value = InstallProgress::InstallDisplayValue(event.GetInt());
+    m_pStatusText->SetLabel(InstallProgress::FormatStageLabel(Tr("Installing"), value, m_bRtl));
+    m_pProgressBar->SetValue(value);
+}
+
+void InstallFrame::OnInstallSuccess(wxCommandEvent&) {
+    KV_LOG_DEBUG("InstallFrame::OnInstallSuccess");
+    m_pStatusText->SetLabel(
+        InstallProgress::FormatStageLabel(Tr("Installing"), InstallProgress::kCompleted, m_bRtl));
+    m_pProgressBar->SetValue(InstallProgress::kCompleted);
+    PageDialogs::RequestAppExit();
+}
+
+void InstallFrame::OnDownloadFail(wxCommandEvent& event) {
+    KV_LOG_DEBUG("InstallFrame::OnDownloadFail");
+    ShowFailure(static_cast<int>(event.GetExtraLong()));
+}
+
+void InstallFrame::OnInstallFail(wxCommandEvent& event) {
+    KV_LOG_DEBUG("InstallFrame::OnInstallFail");
+    ShowFailure(event.GetInt());
+}
+
+void InstallFrame::ShowFailure(int code) {
+    const wxString title = wxString::Format(
+        "%s(%s : %d)",
+        Tr("Seems like the installer package got a little lost. Let's grab a new one from our "
+           "official website and give it another go!"),
+        Tr("Error"), code);
+    if (PageDialogs::ShowNotice(this, wxString(), title)) {
+        GotoWeb();
+    }
+}
+
+void InstallFrame::GotoWeb() {
+    TrackReportManager::GetInstance()->ReportInstall("GotoWeb", "", false, "", 0);
+    OpenInBrowser(ConfigManager::GetInstance()->GetDownloadURL());
+    DownloaderManager::GetInstance()->StopDownload();
+    PageDialogs::RequestAppExit();
+}
+
+bool InstallFrame::ConfirmQuit() {
+    TrackReportManager* tracker = TrackReportManager::GetInstance();
+    if (m_pProgressBar->GetValue() >= InstallProgress::kCompleted) {
+        tracker->ReportScreenLeave(kStateCompleted, -1, -1.0, -1.0);
+        PageDialogs::RequestAppExit();
+        return true;
+    }
+    if (!PageDialogs::ConfirmQuit(this)) {
+        return false;
+    }
+    // Read again: progress keeps arriving while the confirmation is open.
+    const std::string state = InstallProgress::InstallStateForProgress(m_pProgressBar->GetValue());
+    DownloaderManager* downloads = DownloaderManager::GetInstance();
+    if (state == kStateDownloading) {
+        const double speed = static_cast<double>(downloads->GetDownloadSpeed());
+        tracker->ReportScreenLeave(kStateDownloading, downloads->GetDownloadProgress(), speed,
+                                   speed);
+    } else {
+        tracker->ReportScreenLeave(kStateInstalling, -1, -1.0, -1.0);
+    }
+    downloads->StopDownload();
+    InstallManager::GetInstance()->StopInstall();
+    PageDialogs::RequestAppExit();
+    return true;
+}
+
+void InstallFrame::OnCloseIconClicked() {
+    ConfirmQuit();
+}
+
+void InstallFrame::OnCloseWindow(wxCloseEvent& event) {
+    const bool completed = m_pProgressBar->GetValue() >= InstallProgress::kCompleted;
+    ConfirmQuit();
+    if (!completed && event.CanVeto()) {
+        event.Veto();
+    }
+}
+
+void InstallFrame::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
+    KV_LOG_DEBUG("InstallFrame::OnMouseCaptureLost");
+}
+
+int InstallFrame::CloseIconX() const {
+    return m_bRtl ? MirrorX(778, kCloseSize) : 778;
+}
+
+void InstallFrame::SetCurrentSlide(int index) {
+    if (!m_pOverlayPanel || index == m_nCurrentSlide) {
+        return;
+    }
+    const int previous = m_nCurrentSlide;
+    m_nCurrentSlide = index;
+    m_pOverlayPanel->RefreshRect(wxRect(0, kDotTop, kPageWidth, 18), false);
+    m_pOverlayPanel->RefreshRect(wxRect(0, 385, kPageWidth, 80), false);
+    if (index == kHeadlineSlide || previous == kHeadlineSlide) {
+        m_pOverlayPanel->RefreshRect(wxRect(0, 0, kPageWidth, 150), false);
+    }
+}
+
+void InstallFrame::OnOverlayErase(wxEraseEvent&) {}
+
+void InstallFrame::OnOverlayLeftDown(wxMouseEvent& event) {
+    m_bDragging = true;
+    m_ptDragStart = event.GetPosition();
+    if (!m_pOverlayPanel->HasCapture()) {
+        m_pOverlayPanel->CaptureMouse();
+    }
+}
+
+void InstallFrame::OnOverlayMotion(wxMouseEvent& event) {
+    if (!event.LeftIsDown()) {
+        m_bDragging = false;
+    }
+    if (m_bDragging) {
+        Move(GetPosition() + (event.GetPosition() - m_ptDragStart));
+    }
+}
+
+void InstallFrame::OnOverlayLeftUp(wxMouseEvent& event) {
+    m_bDragging = false;
+    if (m_pOverlayPanel->HasCapture()) {
+        m_pOverlayPanel->ReleaseMouse();
+    }
+    const int x = event.GetX();
+    const int y = event.GetY();
+    const int closeX = CloseIconX();
+    if (closeX < x && x < closeX + kCloseSize && kCloseTop < y && y < kCloseTop + kCloseSize) {
+        OnCloseIconClicked();
+        return;
+    }
+    for (size_t i = 0; i < m_vecDotX.size(); ++i) {
+        if (m_vecDotX[i] < x && x < m_vecDotX[i] + kDotSize && kDotTop < y &&
+            y < kDotTop + kDotSize) {
+            if (m_pCarousel) {
+                m_pCarousel->Play(static_cast<int>(i));
+            }
+            break;
+        }
+    }
+}
+
+void InstallFrame::OnOverlayPaint(wxPaintEvent&) {
+    wxPaintDC dc(m_pOverlayPanel);
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        if (gc) {
+            gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+            gc->SetInterpolationQuality(wxINTERPOLATION_BEST);
+            gc->SetCompositionMode(wxCOMPOSITION_OVER);
+            gc->SetPen(*wxTRANSPARENT_PEN);
+            if (m_bmpClose.IsOk()) {
+                gc->DrawBitmap(m_bmpClose, CloseIconX(), kCloseTop, kCloseSize, kCloseSize);
+            }
+            if (m_bmpLogo.IsOk()) {
+                gc->DrawBitmap(m_bmpLogo, m_bRtl ? 702 : 16, 16, 108, 31);
+            }
+            const int dots = std::min(9, static_cast<int>(m_vecDotX.size()));
+            for (int i = 0; i < dots; ++i) {
+                const int alpha = i == m_nCurrentSlide ? 255 : 128;
+                gc->SetBrush(wxBrush(wxColour(255, 255, 255, alpha)));
+                gc->DrawEllipse(m_vecDotX[i], kDotTop, kDotSize, kDotSize);
+            }
+        }
+    }
+    if (m_nCurrentSlide < 0 || m_nCurrentSlide >= static_cast<int>(m_vecCaptions.size())) {
+        return;
+    }
+    if (m_nCurrentSlide == kHeadlineSlide) {
+        DrawHeadline(dc);
+        return;
+    }
+    wxString caption = m_vecCaptions[m_nCurrentSlide];
+    caption.Trim(true);
+    if (!caption.empty()) {
+        DrawCaption(dc, caption);
+    }
+}
+
+void InstallFrame::DrawHeadline(wxPaintDC& dc) {
+    const wxString title = Tr("Explore countless features on your own.");
+    const wxString subtitle =
+        Tr("Unleash your creativity with Pilvo. The possibilities are infinite.");
+    dc.SetFont(wxFont(28, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    dc.SetTextForeground(wxColour(255, 255, 255));
+    const wxSize titleSize = dc.GetTextExtent(title);
+    dc.DrawText(title, (kPageWidth - titleSize.x) / 2, 60);
+    dc.SetFont(wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetTextForeground(wxColour(230, 230, 230));
+    const wxSize subtitleSize = dc.GetTextExtent(subtitle);
+    dc.DrawText(subtitle, (kPageWidth - subtitleSize.x) / 2, 60 + titleSize.y + 16);
+}
+
+void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
+    dc.SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    const wxSize text = dc.GetTextExtent(caption);
+    const int w = text.x + 24;
+    const int h = text.y + 24;
+    const int x0 = m_bRtl ? kPageWidth - w : 0;
+    const int y0 = kSlideHeight - h;
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (gc) {
+        gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+        gc->SetInterpolationQuality(wxINTERPOLATION_BEST);
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(wxBrush(wxColour(0, 0, 0, 100)));
+        // Only the top corner facing the page's centre is rounded; right to left the box is
+        // the left-to-right one seen in a mirror.
+        wxGraphicsPath path = gc->CreatePath();
+        path.MoveToPoint(0, y0);
+        path.AddLineToPoint(w - 8, y0);
+        path.AddArc(w - 8, y0 + 8, 8, -M_PI / 2, 0, true);
+        path.AddLineToPoint(w, y0 + h);
+        path.AddLineToPoint(0, y0 + h);
+        path.CloseSubpath();
+        gc->PushState();
+        if (m_bRtl) {
+            gc->Translate(kPageWidth, 0);
+            gc->Scale(-1, 1);
+        }
+        gc->FillPath(path, wxODDEVEN_RULE);
+        gc->PopState();
+    }
+    dc.SetTextForeground(wxColour(255, 255, 255));
+    dc.DrawText(caption, m_bRtl ? x0 + w - 12 - text.x : x0 + 12, y0 + 12);
+}
+
+}  // namespace KvDownloader

@@ -1,0 +1,64 @@
+#include "ui/PageDialogs.h"
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+
+#include "base/KvLangManager.h"
+#include "ui/KvMessageBox.h"
+
+namespace KvDownloader {
+namespace PageDialogs {
+
+namespace {
+wxString Tr(const wxString& key) {
+    return KvLangManager::GetInstance()->GetText(key);
+}
+
+PathAnswer& PathAnswerSlot() {
+    static PathAnswer answer;
+    return answer;
+}
+}  // namespace
+
+bool ConfirmQuit(wxWindow* parent) {
+    const int buttons = KvMessageBox::kButtonsContinueExit;
+    KvMessageBox box(parent, Tr("Pilvo won't be installed on your computer. Quit anyway?"),
+                     Tr("modify_You're about to cancel the installation."), &buttons);
+    return box.ShowModal() == wxID_CANCEL;
+}
+
+bool ShowNotice(wxWindow* parent, const wxString& message, const wxString& title) {
+    const int buttons = KvMessageBox::kButtonsOk;
+    KvMessageBox box(parent, message, title, &buttons);
+    return box.ShowModal() == wxID_OK;
+}
+
+wxString AskPath(wxDialog& dialog) {
+    if (PathAnswerSlot()) {
+        return PathAnswerSlot()(dialog);
+    }
+    if (dialog.ShowModal() != wxID_OK) {
+        return wxString();
+    }
+    if (auto* file = dynamic_cast<wxFileDialog*>(&dialog)) {
+        return file->GetPath();
+    }
+    if (auto* folder = dynamic_cast<wxDirDialog*>(&dialog)) {
+        return folder->GetPath();
+    }
+    return wxString();
+}
+
+void SetPathAnswer(PathAnswer answer) {
+    PathAnswerSlot() = std::move(answer);
+}
+
+void RequestAppExit() {
+    if (wxTheApp) {
+        wxTheApp->ExitMainLoop();
+    }
+}
+
+}  // namespace PageDialogs
+}  // namespace KvDownloader

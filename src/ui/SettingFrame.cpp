@@ -1,0 +1,363 @@
+#include "ui/SettingFrame.h"
+
+#include <wx/dirdlg.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "base/KvCommon.h"
+#include "base/KvLangManager.h"
+#include "base/KvLogger.h"
+#include "base/KvTimings.h"
+#include "filemanager/ConfigManager.h"
+#include "filemanager/FileManager.h"
+#include "trackReport/TrackReportManager.h"
+#include "ui/InstallFrame.h"
+#include "ui/KvButton.h"
+#include "ui/KvColours.h"
+#include "ui/KvListBox.h"
+#include "ui/KvResourceImage.h"
+#include "ui/KvStaticTextHighFont.h"
+#include "ui/KvTextCtrlWithArrow.h"
+#include "ui/PageDialogs.h"
+#include "ui/SettingRules.h"
+
+namespace KvDownloader {
+
+namespace {
+
+constexpr int kWaitTickMs = 200;
+// No border, multi-line, read-only, no vertical scroll bar. (The password bit that Windows
+// ignores on a multi-line control is left out: GTK refuses it.)
+constexpr long kErrorTextStyle = wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL;
+
+SettingFrame::DiskSpaceQuery& DiskSpaceQuerySlot() {
+    static SettingFrame::DiskSpaceQuery query;
+    return query;
+}
+
+bool HasEnoughDiskSpace(const wxString& path, int neededMiB) {
+    const SettingFrame::DiskSpaceQuery& query = DiskSpaceQuerySlot();
+    if (query) {
+        return query(path, neededMiB);
+    }
+    return FileManager::GetInstance()->HasEnoughDiskSpace(path, neededMiB);
+}
+
+wxString Tr(const wxString& key) {
+    return KvLangManager::GetInstance()->GetText(key);
+}
+
+wxFont LabelFont() {
+    return wxFont(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
+}  // namespace
+
+int SettingFrame::s_nSpinnerFrame = 1;
+
+wxBEGIN_EVENT_TABLE(SettingFrame, KvDownloadFrame) EVT_ACTIVATE(SettingFrame::OnActivate)
+    EVT_MOUSE_CAPTURE_LOST(SettingFrame::OnMouseCaptureLost) wxEND_EVENT_TABLE()
+
+void SettingFrame::SetDiskSpaceQuery(DiskSpaceQuery query) {
+    DiskSpaceQuerySlot() = std::move(query);
+}
+
+SettingFrame::SettingFrame(const wxString& title) : KvDownloadFrame(title) {
+    BuildLayout();
+    Bind(wxEVT_CLOSE_WINDOW, &SettingFrame::OnCloseWindow, this);
+    TrackReportManager* tracker = TrackReportManager::GetInstance();
+    tracker->SetCurrentScreen(kPageWelcome);
+    tracker->ReportScreenView();
+}
+
+SettingFrame::~SettingFrame() {
+    if (m_pWaitTimer) {
+        m_pWaitTimer->Stop();
+        delete m_pWaitTimer;
+        m_pWaitTimer = nullptr;
+    }
+}
+
+void SettingFrame::BuildLayout() {
+    ConfigManager* config = ConfigManager::GetInstance();
+    m_bRtl = IsArabicLanguage(config->GetLanguageCode());
+    PlaceCloseButton(m_bRtl);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    m_mainSizer->Add(column, 0, wxEXPAND);
+    AddLabelled(column);
+    CreateButtons();
+
+    Centre(wxBOTH);
+    PlaceCloseButton(m_bRtl);
+    m_pInstallButton->SetFocus();
+
+    if (m_leftImage) {
+        m_leftImage->Bind(wxEVT_LEFT_DOWN, &SettingFrame::OnBackgroundLeftDown, this);
+    }
+    m_mainPanel->Bind(wxEVT_LEFT_DOWN, &SettingFrame::OnBackgroundLeftDown, this);
+
+    CheckDiskSpace(config->GetInstallPath());
+    if (config->GetDownloadURL().empty()) {
+        SetWaitingForUrl(true);
+    }
+}
+
+void SettingFrame::AddLabelled(wxBoxSizer* column) {
+    ConfigManager* config = ConfigManager::GetInstance();
+    const long align = m_bRtl ? wxALIGN_RIGHT : 0;
+    const int labelWidth = m_bRtl ? 525 : 268;
+    const int boxBorder = m_bRtl ? 22 : 0;
+
+    column->AddSpacer(56);
+    m_pTitleText = new KvStaticTextHighFont(m_mainPanel, wxID_ANY, Tr("Welcome to Pilvo"),
+                                            wxDefaultPosition, wxDefaultSize, align);
+    m_pTitleText->SetFont(wxFont(26, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    m_pTitleText->SetForegroundColour(KvColours::White());
+    m_pTitleText->SetMinSize(wxSize(m_bRtl ? 525 : 285, 50));
+    column->Add(m_pTitleText, 0, wxEXPAND | wxLEFT, 0);
+    column->AddSpacer(80);
+
+    m_pLanguageLabel = new KvStaticTextHighFont(
+        m_mainPanel, wxID_ANY, Tr("Select the installation language for the software"),
+        wxDefaultPosition, wxDefaultSize, wxALIGN_BOTTOM | align);
+    m_pLanguageLabel->SetFont(LabelFont());
+    m_pLanguageLabel->SetForegroundColour(KvColours::White());
+    m_pLanguageLabel->SetMinSize(wxSize(labelWidth, 30));
+    column->Add(m_pLanguageLabel, 0, wxEXPAND | wxLEFT, 0);
+
+    const wxArrayString names = config->GetLanguageNames();
+    const int index = config->GetLanguageIndex();
+    const bool known = index >= 0 && index < static_cast<int>(names.size());
+    m_pLanguageBox =
+        new KvTextCtrlWithArrow(m_mainPanel, wxID_ANY, known ? names[index] : "", wxDefaultPosition,
+                                wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "text");
+    m_pLanguageBox->SetForegroundColour(KvColours::White());
+    m_pLanguageBox->SetRightToLeft(m_bRtl);
+    m_pLanguageBox->SetMinSize(wxSize(501, 30));
+    column->Add(m_pLanguageBox, 0, wxEXPAND | wxRIGHT, boxBorder);
+    m_pLanguageBox->Bind(wxEVT_LEFT_UP, &SettingFrame::OnLanguageBoxClicked, this);
+
+    // Drops down over the location label and the path box, which hide while it is open.
+    m_pLanguageList = new KvListBox(m_mainPanel, wxID_ANY, wxPoint(298, 210 + 5 + 30),
+                                    wxSize(500, 270), names, wxBORDER_NONE);
+    if (known) {
+        m_pLanguageList->SetSelection(index);
+    }
+    m_pLanguageList->SetRightToLeft(m_bRtl);
+    m_pLanguageList->Hide();
+    m_pLanguageList->Bind(wxEVT_LISTBOX, &SettingFrame::OnLanguageSelected, this);
+    column->AddSpacer(56);
+
+    m_pLocationLabel = new KvStaticTextHighFont(m_mainPanel, wxID_ANY, Tr("Installation Location"),
+                                                wxDefaultPosition, wxDefaultSize,
+                                                wxBORDER_NONE | wxALIGN_BOTTOM | align);
+    m_pLocationLabel->SetFont(LabelFont());
+    m_pLocationLabel->SetForegroundColour(KvColours::White());
+    m_pLocationLabel->SetMinSize(wxSize(labelWidth, 30));
+    column->Add(m_pLocationLabel, 0, wxEXPAND | wxLEFT, 0);
+
+    m_pPathBox =
+        new KvTextCtrlWithArrow(m_mainPanel, wxID_ANY, config->GetInstallPath(), wxDefaultPosition,
+                                wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "text");
+    m_pPathBox->SetRightToLeft(m_bRtl);
+    m_pPathBox->SetMinSize(wxSize(501, 30));
+    column->Add(m_pPathBox, 0, wxEXPAND | wxRIGHT, boxBorder);
+    m_pPathBox->Bind(wxEVT_LEFT_UP, &SettingFrame::OnPathBoxClicked, this);
+    column->AddSpacer(10);
+
+    m_pErrorText = new wxTextCtrl(m_mainPanel, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                  wxDefaultSize, kErrorTextStyle, wxDefaultValidator, "text");
+    m_pErrorText->SetFont(LabelFont());
+    m_pErrorText->SetForegroundColour(wxColour(208, 53, 58));
+    m_pErrorText->SetBackgroundColour(KvColours::PanelGrey());
+    m_pErrorText->SetMinSize(wxSize(501, 40));
+    m_pErrorText->Hide();
+    column->Add(m_pErrorText, 0, wxEXPAND | wxRIGHT, boxBorder);
+}
+
+void SettingFrame::CreateButtons() {
+    m_pInstallButton = new KvButton(m_mainPanel, wxID_ANY, Tr("Install"), wxPoint(724, 520),
+                                    wxSize(77, 30), wxBORDER_NONE);
+    m_pCancelButton = new KvButton(m_mainPanel, wxID_ANY, Tr("Cancel"), wxPoint(627, 520),
+                                   wxSize(78, 30), wxBORDER_NONE);
+    m_pInstallButton->SetFaceColour(KvColours::AccentYellow());
+    m_pInstallButton->SetLabelColour(*wxBLACK);
+    m_pInstallButton->SetIconAfterLabel(m_bRtl);
+    m_pInstallButton->Bind(wxEVT_BUTTON, &SettingFrame::OnInstall, this);
+    m_pCancelButton->Bind(wxEVT_BUTTON, &SettingFrame::OnCancel, this);
+    m_pInstallButton->Refresh();
+    m_pCancelButton->Refresh();
+}
+
+void SettingFrame::CheckDiskSpace(const wxString& path) {
+    if (!HasEnoughDiskSpace(path, SettingRules::kInstallFolderMiB)) {
+        m_pErrorText->ChangeValue(Tr("Insufficient disk space"));
+        m_pErrorText->Show();
+        m_bDiskSpaceOk = false;
+        SetInstallEnabled(false);
+    } else {
+        m_pErrorText->Hide();
+        m_bDiskSpaceOk = true;
+        m_pInstallButton->Enable();
+        SetInstallEnabled(true);
+    }
+    m_mainPanel->Layout();
+}
+
+void SettingFrame::SetInstallEnabled(bool enabled) {
+    if (enabled) {
+        m_pInstallButton->Enable();
+        m_pInstallButton->SetFaceColour(KvColours::AccentYellow());
+        m_pInstallButton->SetLabelColour(*wxBLACK);
+    } else {
+        m_pInstallButton->Disable();
+        m_pInstallButton->SetFaceColour(wxColour(100, 100, 100));
+        m_pInstallButton->SetLabelColour(wxColour(200, 200, 200));
+    }
+    m_pInstallButton->Refresh();
+}
+
+void SettingFrame::SetWaitingForUrl(bool waiting) {
+    if (waiting) {
+        if (!m_pWaitTimer) {
+            m_pWaitTimer = new wxTimer(this);
+            Bind(wxEVT_TIMER, &SettingFrame::OnWaitTimer, this, m_pWaitTimer->GetId());
+        }
+        m_pWaitTimer->Start(KvTimings::Ms(kWaitTickMs));
+        m_pInstallButton->Disable();
+        return;
+    }
+    // Stopped, not deleted: this runs inside the timer's own handler.
+    if (m_pWaitTimer) {
+        m_pWaitTimer->Stop();
+    }
+    m_pInstallButton->SetIcon(wxNullBitmap);
+    // A drive too small for the installation keeps "Install" disabled after the wait too.
+    m_pInstallButton->Enable(m_bDiskSpaceOk);
+    m_pInstallButton->Refresh();
+}
+
+void SettingFrame::OnWaitTimer(wxTimerEvent&) {
+    if (!ConfigManager::GetInstance()->GetDownloadURL().empty()) {
+        SetWaitingForUrl(false);
+        return;
+    }
+    const wxString name =
+        wxString::Format("images/spinner_%d.png", SettingRules::SpinnerFrameFor(s_nSpinnerFrame));
+    m_pInstallButton->SetIcon(KvResourceImage::Bitmap(name));
+    ++s_nSpinnerFrame;
+    m_pInstallButton->Refresh();
+}
+
+void SettingFrame::ShowListClosed() {
+    m_pLanguageList->Hide();
+    m_pLocationLabel->Show();
+    m_pPathBox->Show();
+}
+
+void SettingFrame::OnLanguageBoxClicked(wxMouseEvent&) {
+    if (m_pLanguageList->IsShown()) {
+        ShowListClosed();
+        return;
+    }
+    m_pLanguageList->Show();
+    m_pLanguageList->Raise();
+    m_pLocationLabel->Hide();
+    m_pPathBox->Hide();
+}
+
+void SettingFrame::OnLanguageSelected(wxCommandEvent&) {
+    m_pLanguageBox->ChangeValue(m_pLanguageList->GetStringSelection());
+    m_pLanguageBox->Refresh();
+    ConfigManager* config = ConfigManager::GetInstance();
+    config->SetLanguageIndex(m_pLanguageList->GetSelection());
+    config->SetConfigToFile();
+    ShowListClosed();
+}
+
+void SettingFrame::OnBackgroundLeftDown(wxMouseEvent& event) {
+    ShowListClosed();
+    event.Skip();  // the base frame drags the window from here
+}
+
+void SettingFrame::OnPathBoxClicked(wxMouseEvent&) {
+    ChooseInstallFolder();
+}
+
+void SettingFrame::ChooseInstallFolder() {
+    wxDirDialog dialog(this, wxEmptyString, wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST,
+                       wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+    const wxString chosen = PageDialogs::AskPath(dialog);
+    if (chosen.empty()) {
+        return;
+    }
+    ConfigManager* config = ConfigManager::GetInstance();
+    const wxString path = SettingRules::ComposeInstallFolder(chosen, config->GetAppName());
+    m_pPathBox->ChangeValue(path);
+    config->SetInstallPath(path);
+    m_pPathBox->Refresh();
+    CheckDiskSpace(path);
+}
+
+void SettingFrame::OnInstall(wxCommandEvent& event) {
+    if (!HasEnoughDiskSpace(ConfigManager::GetExecutablePath(),
+                            SettingRules::kExecutableDriveMiB)) {
+        const wxString message = SettingRules::DiskSpaceNotice(
+            Tr("Disk space is insufficient. Please move the package pilvo%packname1 to another "
+               "disk and then download it again."),
+            ConfigManager::GetExecutableName());
+        if (PageDialogs::ShowNotice(this, message)) {
+            PageDialogs::RequestAppExit();
+        }
+        event.Skip();
+        return;
+    }
+    TrackReportManager::GetInstance()->ReportElementClick("install", "button");
+    m_pInstallButton->Disable();
+    KvLangManager::GetInstance()->Reload();
+    const wxPoint position = GetPosition();
+    auto* install = new InstallFrame("Pilvo");
+    install->Move(position);
+    install->Show();
+    Hide();
+}
+
+void SettingFrame::ConfirmQuit(const char* featureName, const char* elementType) {
+    TrackReportManager* tracker = TrackReportManager::GetInstance();
+    tracker->ReportElementClick(featureName, elementType);
+    if (PageDialogs::ConfirmQuit(this)) {
+        tracker->ReportScreenLeave(kStateIdle, -1, -1.0, -1.0);
+        PageDialogs::RequestAppExit();
+    }
+}
+
+void SettingFrame::OnCancel(wxCommandEvent&) {
+    ConfirmQuit("cancel", "button");
+}
+
+void SettingFrame::OnCloseButtonClicked(wxMouseEvent&) {
+    ConfirmQuit("close", "icon");
+}
+
+void SettingFrame::OnCloseWindow(wxCloseEvent& event) {
+    ConfirmQuit("close", "icon");
+    if (event.CanVeto()) {
+        event.Veto();
+    }
+}
+
+void SettingFrame::OnActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive()) {
+        m_pInstallButton->Refresh(true);
+        m_pCancelButton->Refresh(true);
+    }
+}
+
+void SettingFrame::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
+    KV_LOG_DEBUG("SettingFrame::OnMouseCaptureLost");
+}
+
+}  // namespace KvDownloader
