@@ -30,6 +30,10 @@
 #include "ui/PageDialogs.h"
 #include "ui/RtlText.h"
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace KvDownloader {
 
 namespace {
@@ -89,6 +93,10 @@ InstallFrame::~InstallFrame() {
 
 void InstallFrame::BuildLayout() {
     SetWindowStyle(wxBORDER_NONE);
+#ifdef __WXGTK__
+    // A new style alone leaves the window manager's decorations on a GTK window.
+    gtk_window_set_decorated(GTK_WINDOW(GetHandle()), FALSE);
+#endif
     SetDoubleBuffered(true);
     m_pMainPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(kPageWidth, kPageHeight),
                                wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");

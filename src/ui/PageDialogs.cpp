@@ -21,10 +21,18 @@ PathAnswer& PathAnswerSlot() {
 }
 }  // namespace
 
+wxString QuitTitle() {
+    // The "modify_" prefix only keeps this key apart from the plain sentence's; where the table
+    // gives the key back (English is its own key) it must not reach the screen.
+    wxString title = Tr("modify_You're about to cancel the installation.");
+    title.StartsWith("modify_", &title);
+    return title;
+}
+
 bool ConfirmQuit(wxWindow* parent) {
     const int buttons = KvMessageBox::kButtonsContinueExit;
     KvMessageBox box(parent, Tr("Pilvo won't be installed on your computer. Quit anyway?"),
-                     Tr("modify_You're about to cancel the installation."), &buttons);
+                     QuitTitle(), &buttons);
     return box.ShowModal() == wxID_CANCEL;
 }
 

@@ -14,6 +14,8 @@ namespace PageDialogs {
 
 // "You're about to cancel the installation." with Continue and Exit: true for Exit.
 bool ConfirmQuit(wxWindow* parent);
+// The quit confirmation's title in the current language.
+wxString QuitTitle();
 // A notice with a single "OK" button: true when it was closed with OK.
 bool ShowNotice(wxWindow* parent, const wxString& message, const wxString& title = wxString());
 // Shows a file or folder dialog and gives the chosen path, or an empty one when the user

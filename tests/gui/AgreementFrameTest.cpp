@@ -23,6 +23,14 @@ namespace {
 
 class AgreementFrameTest : public PageTest {
 protected:
+    static void Mouse(wxWindow* window, wxEventType type, const wxPoint& at, bool leftDown) {
+        wxMouseEvent event(type);
+        event.SetEventObject(window);
+        event.SetPosition(at);
+        event.SetLeftDown(leftDown);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
     static void Wheel(wxWindow* window, int rotation) {
         wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
         wheel.SetEventObject(window);
@@ -218,4 +226,35 @@ TEST_F(AgreementFrameTest, QuitPathsAskFirstAndContinueKeepsThePage) {
         clicks.push_back(event["$properties"]["feature_name"].asString());
     }
     EXPECT_EQ((std::vector<std::string>{"disagree", "close", "close", "disagree"}), clicks);
+}
+
+TEST_F(AgreementFrameTest, ClicksAndDragsOnTheBarMoveTheTextLineByLine) {
+    AgreementFrame* page = OpenPage<AgreementFrame>(kEnglish);
+    wxTextCtrl* text = page->GetTextCtrl();
+    KvScrollBar* bar = page->GetScrollBar();
+    const AgreementScroll& scroll = page->GetScroll();
+    for (int i = 0; i < 10; ++i) {
+        Wheel(text, -120);  // position 11, text 30 lines down
+    }
+    KvTest::PumpEvents(30);
+    ASSERT_EQ(11, scroll.GetPosition());
+    ASSERT_EQ(30, KvTextView::GetFirstVisibleLine(text));
+
+    Release(bar, wxPoint(5, 1));  // above the thumb
+    KvTest::PumpEvents(30);
+    EXPECT_EQ(10, scroll.GetPosition());
+    EXPECT_EQ(29, KvTextView::GetFirstVisibleLine(text));
+    EXPECT_EQ(scroll.GetThumbTopForPosition(), bar->GetThumbTop());
+
+    const int top = scroll.GetThumbTopForPosition();
+    Mouse(bar, wxEVT_LEFT_DOWN, wxPoint(5, top + 2), true);
+    Mouse(bar, wxEVT_MOTION, wxPoint(5, 200), true);
+    KvTest::PumpEvents(30);
+    const int target = scroll.GetPositionForY(200);
+    EXPECT_EQ(target, scroll.GetPosition());
+    EXPECT_EQ(29 + target - 10, KvTextView::GetFirstVisibleLine(text));
+    EXPECT_EQ(200, bar->GetThumbTop());  // the pointer's own y
+    Release(bar, wxPoint(5, 340));       // ends the drag without a step
+    Mouse(bar, wxEVT_MOTION, wxPoint(5, 50), false);
+    EXPECT_EQ(target, scroll.GetPosition());
 }

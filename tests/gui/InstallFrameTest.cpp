@@ -7,6 +7,7 @@
 #include "download/DownloaderManager.h"
 #include "filemanager/ConfigManager.h"
 #include "gui/PageTest.h"
+#include "gui/UserInput.h"
 #include "installmanager/Installer.h"
 #include "ui/InstallFrame.h"
 #include "ui/KvImageCarousel.h"
@@ -17,21 +18,6 @@ using namespace KvDownloader;
 using namespace KvTest;
 
 namespace {
-
-// Answers the error box with OK and keeps its title.
-class ExpectNotice : public wxExpectModalBase<KvMessageBox> {
-public:
-    explicit ExpectNotice(wxString* title) : m_title(title) {}
-
-protected:
-    int OnInvoked(KvMessageBox* box) const override {
-        *m_title = box->GetTitle();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_title;
-};
 
 class InstallFrameTest : public PageTest {
 protected:
@@ -188,4 +174,21 @@ TEST_F(InstallFrameTest, ClickingADotShowsThatSlide) {
     EXPECT_EQ(3, page->GetCurrentSlide());
     ReleaseOverlay(page, page->GetDotX()[5], 449);  // left edge: no hit
     EXPECT_EQ(3, page->GetCurrentSlide());
+}
+
+// Real pointer input: dragging the slide area moves the window with the pointer. The grabbed
+// point stays under the pointer, so a drag that starts on the close icon ends on it and asks
+// before quitting.
+TEST_F(InstallFrameTest, DraggingTheSlidesMovesTheWindow) {
+    InstallFrame* page = Open(kEnglish);
+    page->Move(wxPoint(100, 100));
+    KvTest::PumpEvents(100);
+    const wxPoint before = page->GetPosition();
+    KvTest::UserInput::Drag(page->GetOverlay(), wxPoint(400, 200), wxPoint(60, 40));
+    EXPECT_EQ(before + wxPoint(60, 40), page->GetPosition());
+
+    wxTEST_DIALOG(KvTest::UserInput::Drag(page->GetOverlay(), wxPoint(790, 28), wxPoint(-50, 30)),
+                  ExpectBox(wxID_OK));
+    EXPECT_EQ(before + wxPoint(10, 70), page->GetPosition());
+    EXPECT_TRUE(page->IsShown());
 }

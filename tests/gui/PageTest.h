@@ -24,6 +24,21 @@ constexpr int kArabic = 13;
 // Answers the installer's message box with a button's result.
 using ExpectBox = wxExpectDismissableModal<KvDownloader::KvMessageBox>;
 
+// Answers the error box with OK and keeps its title.
+class ExpectNotice : public wxExpectModalBase<KvDownloader::KvMessageBox> {
+public:
+    explicit ExpectNotice(wxString* title) : m_title(title) {}
+
+protected:
+    int OnInvoked(KvDownloader::KvMessageBox* box) const override {
+        *m_title = box->GetTitle();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_title;
+};
+
 // Pages talk to the local vendor (API and telemetry), open the browser into a log file and
 // ask the application to exit through the test application, which only counts the requests.
 // Every window a test opens is destroyed after it, and the interface language goes back to
