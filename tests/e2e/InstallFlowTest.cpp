@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <unistd.h>
-#include <wx/base64.h>
 
 #include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "base/KvLogger.h"
@@ -59,22 +57,6 @@ struct Event {
     std::string action;
     Json::Value properties;
 };
-
-Json::Value DecodeEventBody(const std::string& body) {
-    const std::string prefix = "data_list=";
-    const std::string suffix = "&is_base64=1&gzip=0";
-    if (body.size() < prefix.size() + suffix.size()) {
-        return Json::Value();
-    }
-    const wxMemoryBuffer bytes =
-        wxBase64Decode(body.substr(prefix.size(), body.size() - prefix.size() - suffix.size()));
-    std::istringstream in(
-        std::string(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen()));
-    Json::Value array;
-    std::string errors;
-    Json::parseFromStream(Json::CharReaderBuilder(), in, &array, &errors);
-    return array[0];
-}
 
 // "action key=value ..." with the properties that tell the events of a run apart.
 std::string Describe(const Event& event) {
@@ -192,8 +174,7 @@ protected:
 
     std::vector<Event> Events() const {
         std::vector<Event> events;
-        for (const LocalVendor::Request& post : m_vendor.Requests("/v1/event/send")) {
-            const Json::Value event = DecodeEventBody(post.body);
+        for (const Json::Value& event : m_vendor.Telemetry()) {
             events.push_back({event["$action"].asString(), event["$properties"]});
         }
         return events;
