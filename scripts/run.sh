@@ -45,3 +45,4 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exit "$status"
 fi
 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" scripts/demo-under-xvfb.sh "${installer[@]}"
+echo "Installed into $demo/programs; the installer's log is in $demo/tmp."

@@ -1,0 +1,320 @@
+// The whole installer as a user meets it: the real executable on the display, driven from
+// outside with xdotool at the pages' coordinates, against the local vendor serving the demo
+// package. The installer inherits this test process's private HOME, TMPDIR and settings, and
+// installs into a folder chosen in the folder dialog inside them.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "base/KvLogger.h"
+#include "common/ChildProcess.h"
+#include "common/Desktop.h"
+#include "common/LocalVendor.h"
+#include "common/LogWatch.h"
+#include "common/TempFolder.h"
+#include "common/TestEnv.h"
+#include "platform/Platform.h"
+
+using KvDownloader::Platform;
+using KvTest::ChildProcess;
+using KvTest::Desktop;
+using KvTest::DesktopWindow;
+using KvTest::LocalVendor;
+using KvTest::LogWatch;
+using KvTest::TempFolder;
+using KvTest::WaitFor;
+
+namespace {
+
+const std::string kInstaller = std::string(KV_BIN_DIR) + "/PilvoInstaller";
+const std::string kPackage = "PilvoSetup_2.1.0_x64.exe";
+const std::string kSlowPackagePath = "/slow/" + kPackage;
+constexpr int kPageMs = 20000;
+// The package address is held back this long, so the setting page opens before it arrives.
+constexpr int kAddressDelayMs = 6000;
+
+// Points on the pages, in client coordinates.
+struct Point {
+    int x;
+    int y;
+};
+// "I Agree" is the last button of the agreement page's row: y 520-550, right edge at 802.
+constexpr Point kIAgree{772, 535};
+// The setting page's language box (y 216-246), the first entry of the list that opens below
+// it at y 245, the path box (y 332-362) and "Install" at (724, 520) 77 x 30.
+constexpr Point kLanguageBox{549, 231};
+constexpr Point kFirstLanguage{400, 251};
+constexpr Point kPathBox{549, 347};
+constexpr Point kInstall{762, 535};
+
+struct Event {
+    std::string action;
+    Json::Value properties;
+};
+
+// "action key=value ..." with the properties that tell the events of a run apart.
+std::string Describe(const Event& event) {
+    static const std::map<std::string, std::vector<std::string>> keys = {
+        {"screen_view", {"screen_name"}},
+        {"element_click", {"feature_name", "element_type"}},
+    };
+    const auto own = keys.find(event.action);
+    const std::vector<std::string> shown =
+        own != keys.end() ? own->second : std::vector<std::string>{"action_type", "action_success"};
+    std::string text = event.action;
+    for (const std::string& key : shown) {
+        if (event.properties.isMember(key)) {
+            text += " " + key + "=" + event.properties[key].asString();
+        }
+    }
+    return text;
+}
+
+class InstallFlow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_desktop.Ok()) << "no display";
+        ASSERT_TRUE(m_vendor.Started());
+        const std::string package = TempFolder::ReadFile(std::string(KV_DEMO_DIR) + "/" + kPackage);
+        ASSERT_FALSE(package.empty());
+        // The address answer comes late; the package drips in over a few download ticks.
+        LocalVendor::Step address;
+        address.delayMs = kAddressDelayMs;
+        address.headers = {{"Content-Type", "application/json"}};
+        address.body = "{\"code\":0,\"data\":{\"package_url\":\"" + PackageUrl() + "\"}}";
+        ASSERT_TRUE(m_vendor.Script("/v1/app/get_software", {address}));
+        LocalVendor::Step slow;
+        slow.body = package;
+        slow.dripBytes = 32768;
+        slow.dripMs = 100;
+        slow.repeat = 4;  // room for the downloader's retries
+        slow.headers = {{"Content-Type", "application/octet-stream"}};
+        ASSERT_TRUE(m_vendor.Script(kSlowPackagePath, {slow}));
+        std::filesystem::create_directories(m_target.Path() + "/apps");
+    }
+
+    std::string PackageUrl() const { return m_vendor.HttpsBase() + kSlowPackagePath; }
+    std::string InstallFolder() const { return m_target.Path() + "/apps/Pilvo"; }
+    std::string DownloadedPackage() const { return Platform::TempDir() + "/" + kPackage; }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"KV_API_BASE", m_vendor.HttpsBase()},
+                {"KV_WEB_BASE", m_vendor.HttpsBase()},
+                {"KV_TELEMETRY_BASE", m_vendor.HttpsBase()},
+                {"KV_CA_FILE", m_vendor.CaFile()},
+                // The default folder, should the folder choice not take: never /opt.
+                {"KV_INSTALL_ROOT", m_target.Path() + "/default"},
+                {"KV_TIME_SCALE", "0.25"},
+                {"KV_DEMO_INSTALL_MS", "1500"},
+                // A first run in French, so choosing English is a choice that shows.
+                {"LANGUAGE", "fr"},
+                {"GSETTINGS_BACKEND", "memory"}};
+    }
+
+    // A shown page of the installer other than those already met.
+    DesktopWindow WaitForNewPage(long pid, const std::set<unsigned long>& met) const {
+        return m_desktop.WaitForWindow(
+            pid,
+            [&](const DesktopWindow& window) {
+                return window.name == "Pilvo" && met.count(window.id) == 0;
+            },
+            kPageMs);
+    }
+
+    bool Shown(long pid, const DesktopWindow& page) const {
+        for (const DesktopWindow& window : m_desktop.VisibleWindows(pid)) {
+            if (window.id == page.id) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Types the folder into the folder dialog's location entry and accepts it; a path that
+    // did not take is typed again. The dialog shows nothing to wait on while it settles,
+    // hence the short pauses.
+    bool ChooseFolder(long pid, const DesktopWindow& dialog, const std::string& folder) const {
+        const auto pause = [](int ms) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        };
+        // Out of "Recent" into a real folder first: only there does a typed path select.
+        Desktop::Key("alt+Home");
+        pause(300);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Desktop::Key("ctrl+l");
+            pause(300);
+            // Typed at the end of the entry, the path would race the entry's completion,
+            // which inserts its guesses while keys still arrive; typed in front of a
+            // placeholder it is left alone.
+            Desktop::Key("ctrl+a");
+            Desktop::Type("#");
+            Desktop::Key("Home");
+            Desktop::Type(folder);
+            Desktop::Key("End");
+            Desktop::Key("BackSpace");
+            pause(300);
+            Desktop::Key("Return");
+            if (WaitFor([&] { return !Shown(pid, dialog); }, 3000)) {
+                return true;
+            }
+            Screenshot(dialog, "folder-not-taken");
+        }
+        return false;
+    }
+
+    void Screenshot(const DesktopWindow& page, const std::string& name) const {
+        Desktop::Screenshot(page, KvTest::TestEnv::ScreenshotDir() + "/e2e-" + name + ".png");
+    }
+
+    std::vector<Event> Events() const {
+        std::vector<Event> events;
+        for (const Json::Value& event : m_vendor.Telemetry()) {
+            events.push_back({event["$action"].asString(), event["$properties"]});
+        }
+        return events;
+    }
+
+    bool Sent(const std::string& description) const {
+        for (const Event& event : Events()) {
+            if (Describe(event) == description) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string StoredValue(const std::string& key, const std::string& name) {
+        std::string value = "<none>";
+        Platform::GetUserValue(key, name, &value);
+        return value;
+    }
+
+    Desktop m_desktop;
+    LocalVendor m_vendor;
+    TempFolder m_target;
+    LogWatch m_log;
+};
+
+}  // namespace
+
+TEST_F(InstallFlow, AgreeChooseAndInstallEndsWithTheProductInstalledAndStarted) {
+    ChildProcess installer({kInstaller}, Environment());
+    const long pid = installer.Pid();
+    std::set<unsigned long> met;
+
+    // Agreement page.
+    const DesktopWindow agreement = WaitForNewPage(pid, met);
+    ASSERT_TRUE(agreement) << "the agreement page did not appear";
+    met.insert(agreement.id);
+    EXPECT_EQ(826, agreement.width);
+    EXPECT_EQ(576, agreement.height);
+    Screenshot(agreement, "1-agreement");
+    ASSERT_TRUE(Desktop::Click(agreement, kIAgree.x, kIAgree.y));
+
+    // Setting page, still waiting for the package address: "Install" shows its spinner and
+    // a click on it does nothing.
+    const DesktopWindow setting = WaitForNewPage(pid, met);
+    ASSERT_TRUE(setting) << "I Agree did not lead to the setting page";
+    met.insert(setting.id);
+    EXPECT_FALSE(Shown(pid, agreement));
+    const std::string addressArrived = "Request DownloadURL from server. m_strDownloadURL:";
+    ASSERT_EQ(std::string::npos, m_log.Messages().find(addressArrived))
+        << "the address came before the setting page; the waiting could not be seen";
+    Screenshot(setting, "2-setting-waiting");
+    ASSERT_TRUE(Desktop::Click(setting, kInstall.x, kInstall.y));
+
+    // Language: the first entry of the list (English). Folder: chosen in the folder dialog.
+    ASSERT_TRUE(Desktop::Click(setting, kLanguageBox.x, kLanguageBox.y));
+    ASSERT_TRUE(Desktop::Click(setting, kFirstLanguage.x, kFirstLanguage.y));
+    ASSERT_TRUE(Desktop::Click(setting, kPathBox.x, kPathBox.y));
+    const DesktopWindow dialog = m_desktop.WaitForWindow(
+        pid, [](const DesktopWindow& w) { return w.role == "GtkFileChooserDialog"; }, kPageMs);
+    ASSERT_TRUE(dialog) << "the path box did not open the folder dialog";
+    ASSERT_TRUE(ChooseFolder(pid, dialog, m_target.Path() + "/apps"));
+
+    // The address arrives; "Install" comes alive within a tick of the wait timer.
+    ASSERT_TRUE(WaitFor([&] { return m_log.Messages().find(addressArrived) != std::string::npos; },
+                        kAddressDelayMs + 15000));
+    EXPECT_TRUE(Shown(pid, setting)) << "the click while waiting led on";
+    EXPECT_FALSE(Sent("element_click feature_name=install element_type=button"));
+    Screenshot(setting, "3-setting-ready");
+    DesktopWindow installPage;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Desktop::Click(setting, kInstall.x, kInstall.y);
+            installPage = m_desktop.WaitForWindow(
+                pid, [&](const DesktopWindow& w) { return w.name == "Pilvo" && !met.count(w.id); },
+                1000);
+            return bool(installPage);
+        },
+        10000, 0))
+        << "Install did not lead to the install page";
+
+    // Install page: download with progress and speed, then the installation; the program
+    // ends by itself.
+    ASSERT_TRUE(WaitFor(
+        [&] { return m_log.Messages().find("OnDownloadProcess process:") != std::string::npos; },
+        kPageMs));
+    Screenshot(installPage, "4-install-downloading");
+    EXPECT_EQ(0, installer.Wait(60000)) << "the installer did not end by itself with 0";
+
+    // The product, installed into the chosen folder and started; nothing in the default one.
+    EXPECT_TRUE(TempFolder::Exists(InstallFolder() + "/Pilvo.exe"));
+    EXPECT_TRUE(
+        WaitFor([&] { return TempFolder::Exists(InstallFolder() + "/pilvo-started.txt"); }, 10000))
+        << "the installed product was not started";
+    EXPECT_FALSE(TempFolder::Exists(m_target.Path() + "/default"));
+    EXPECT_FALSE(TempFolder::Exists(DownloadedPackage())) << "the package was not deleted";
+
+    // Settings.
+    EXPECT_EQ("en", StoredValue("SOFTWARE\\PLAPP", "locale"));
+    EXPECT_EQ("PilvoSetup_LOCAL1_2.1.0_x64.exe",
+              StoredValue("SOFTWARE\\Pilvo_pro", "SetupExeFile"));
+
+    // The log: several download ticks with their speed, then the installation.
+    const std::string log = m_log.Messages();
+    const std::regex tick("OnDownloadProcess process:(\\d+) speed:[0-9.]+ Mb/S speed:(\\d+)");
+    std::vector<int> percents;
+    long fastest = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), tick); it != std::sregex_iterator();
+         ++it) {
+        percents.push_back(std::stoi((*it)[1]));
+        fastest = std::max(fastest, std::stol((*it)[2]));
+    }
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) {
+        return p > 0 && p < 100;
+    })) << "no progress between 0 and 100";
+    EXPECT_EQ(100, percents.back());
+    EXPECT_GT(fastest, 0);
+    for (const char* line :
+         {"[DEBUG] Install success\n", "[DEBUG] InstallFrame::OnInstallSuccess\n"}) {
+        EXPECT_NE(std::string::npos, log.find(line)) << line;
+    }
+
+    // Telemetry received by the vendor.
+    std::multiset<std::string> sent;
+    for (const Event& event : Events()) {
+        sent.insert(Describe(event));
+    }
+    for (const char* expected : {
+             "app_start action_type=init",
+             "screen_view screen_name=agreement_page",
+             "screen_view screen_name=welcome_page",
+             "screen_view screen_name=install_page",
+             "element_click feature_name=agree element_type=button",
+             "element_click feature_name=install element_type=button",
+             "download action_type=start action_success=true",
+             "download action_type=completed action_success=true",
+             "install action_type=start action_success=true",
+             "install action_type=completed action_success=true",
+         }) {
+        EXPECT_EQ(1u, sent.count(expected)) << expected;
+    }
+}
