@@ -27,6 +27,7 @@
 #include "ui/KvImageCarousel.h"
 #include "ui/KvProgressBar.h"
 #include "ui/KvResourceImage.h"
+#include "ui/KvTextFit.h"
 #include "ui/PageDialogs.h"
 #include "ui/RtlText.h"
 
@@ -41,6 +42,8 @@ namespace {
 constexpr int kPageWidth = 826;
 constexpr int kPageHeight = 576;
 constexpr int kSlideHeight = 465;
+// Headline lines stay this far inside the page: the page width less 24 pixels a side.
+constexpr int kHeadlineWidth = kPageWidth - 2 * 24;
 constexpr int kSlideMs = 3000;
 constexpr int kDotSize = 8;
 constexpr int kDotTop = 445;
@@ -397,15 +400,32 @@ void InstallFrame::OnOverlayPaint(wxPaintEvent&) {
     }
 }
 
+wxString InstallFrame::HeadlineTitle() {
+    return Tr("Explore countless features on your own.");
+}
+
+wxString InstallFrame::HeadlineSubtitle() {
+    return Tr("Unleash your creativity with Pilvo. The possibilities are infinite.");
+}
+
+wxFont InstallFrame::HeadlineTitleFont() const {
+    return KvTextFit::Fit(wxFont(28, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD),
+                          HeadlineTitle(), kHeadlineWidth, this);
+}
+
+wxFont InstallFrame::HeadlineSubtitleFont() const {
+    return KvTextFit::Fit(wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL),
+                          HeadlineSubtitle(), kHeadlineWidth, this);
+}
+
 void InstallFrame::DrawHeadline(wxPaintDC& dc) {
-    const wxString title = Tr("Explore countless features on your own.");
-    const wxString subtitle =
-        Tr("Unleash your creativity with Pilvo. The possibilities are infinite.");
-    dc.SetFont(wxFont(28, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    const wxString title = HeadlineTitle();
+    const wxString subtitle = HeadlineSubtitle();
+    dc.SetFont(HeadlineTitleFont());
     dc.SetTextForeground(wxColour(255, 255, 255));
     const wxSize titleSize = dc.GetTextExtent(title);
     dc.DrawText(title, (kPageWidth - titleSize.x) / 2, 60);
-    dc.SetFont(wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetFont(HeadlineSubtitleFont());
     dc.SetTextForeground(wxColour(230, 230, 230));
     const wxSize subtitleSize = dc.GetTextExtent(subtitle);
     dc.DrawText(subtitle, (kPageWidth - subtitleSize.x) / 2, 60 + titleSize.y + 16);

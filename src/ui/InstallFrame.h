@@ -32,6 +32,13 @@ public:
     const std::vector<int>& GetDotX() const { return m_vecDotX; }
     const std::vector<wxString>& GetCaptions() const { return m_vecCaptions; }
 
+    // The last slide's headline lines and the fonts they are drawn in: the design sizes,
+    // smaller where a translation would not fit between the page's side margins.
+    static wxString HeadlineTitle();
+    static wxString HeadlineSubtitle();
+    wxFont HeadlineTitleFont() const;
+    wxFont HeadlineSubtitleFont() const;
+
 private:
     void BuildLayout();
     void AddSlides();

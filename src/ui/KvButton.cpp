@@ -11,11 +11,6 @@
 
 namespace KvDownloader {
 
-namespace {
-constexpr int kIconSize = 20;
-constexpr int kIconGap = 2;
-}  // namespace
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(KvButton, wxButton)
     EVT_PAINT(KvButton::OnPaint)

@@ -11,6 +11,10 @@ namespace KvDownloader {
 // a centred label and an optional 20 x 20 icon. It looks the same in every state.
 class KvButton : public wxButton {
 public:
+    // The icon is drawn this size, this far from the label.
+    static constexpr int kIconSize = 20;
+    static constexpr int kIconGap = 2;
+
     KvButton(wxWindow* parent, wxWindowID id, const wxString& label,
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
              long style = 0);

@@ -19,6 +19,7 @@
 #include "ui/KvResourceImage.h"
 #include "ui/KvStaticTextHighFont.h"
 #include "ui/KvTextCtrlWithArrow.h"
+#include "ui/KvTextFit.h"
 #include "ui/PageDialogs.h"
 #include "ui/SettingRules.h"
 
@@ -27,6 +28,8 @@ namespace KvDownloader {
 namespace {
 
 constexpr int kWaitTickMs = 200;
+// The title runs no wider than the boxes below it.
+constexpr int kTitleWidth = 501;
 // No border, multi-line, read-only, no vertical scroll bar. (The password bit that Windows
 // ignores on a multi-line control is left out: GTK refuses it.)
 constexpr long kErrorTextStyle = wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL;
@@ -50,6 +53,10 @@ wxString Tr(const wxString& key) {
 
 wxFont LabelFont() {
     return wxFont(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
+int LabelWidth(const wxWindow* button) {
+    return button->GetTextExtent(button->GetLabel()).x;
 }
 
 }  // namespace
@@ -113,7 +120,9 @@ void SettingFrame::AddLabelled(wxBoxSizer* column) {
     column->AddSpacer(56);
     m_pTitleText = new KvStaticTextHighFont(m_mainPanel, wxID_ANY, Tr("Welcome to Pilvo"),
                                             wxDefaultPosition, wxDefaultSize, align);
-    m_pTitleText->SetFont(wxFont(26, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    m_pTitleText->SetFont(
+        KvTextFit::Fit(wxFont(26, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD),
+                       m_pTitleText->GetLabel(), kTitleWidth, m_pTitleText));
     m_pTitleText->SetForegroundColour(KvColours::White());
     m_pTitleText->SetMinSize(wxSize(m_bRtl ? 525 : 285, 50));
     column->Add(m_pTitleText, 0, wxEXPAND | wxLEFT, 0);
@@ -182,6 +191,9 @@ void SettingFrame::CreateButtons() {
                                     wxSize(77, 30), wxBORDER_NONE);
     m_pCancelButton = new KvButton(m_mainPanel, wxID_ANY, Tr("Cancel"), wxPoint(627, 520),
                                    wxSize(78, 30), wxBORDER_NONE);
+    const wxRect install = SettingRules::InstallButtonRect(LabelWidth(m_pInstallButton));
+    m_pInstallButton->SetSize(install);
+    m_pCancelButton->SetSize(SettingRules::CancelButtonRect(LabelWidth(m_pCancelButton), install));
     m_pInstallButton->SetFaceColour(KvColours::AccentYellow());
     m_pInstallButton->SetLabelColour(*wxBLACK);
     m_pInstallButton->SetIconAfterLabel(m_bRtl);

@@ -96,10 +96,6 @@ TEST_F(PageScreenshotsTest, InstallPage) {
         page->GetCarousel()->Play(8);
         EXPECT_EQ(8, page->GetCurrentSlide());
         Shoot(page, std::string("install_headline_") + language.code);
-        // The last slide carries the two-line headline instead of a caption.
-        page->GetCarousel()->Play(8);
-        EXPECT_EQ(8, page->GetCurrentSlide());
-        Shoot(page, std::string("install_headline_") + language.code);
         page->Destroy();
         KvTest::PumpEvents(20);
     }

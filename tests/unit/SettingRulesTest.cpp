@@ -37,3 +37,25 @@ TEST(SettingRules, SpinnerCyclesThroughFourFramesStartingWithTheFirst) {
         EXPECT_EQ(expected[counter - 1], SpinnerFrameFor(counter)) << counter;
     }
 }
+
+TEST(SettingRules, ButtonsKeepTheirPlacesUnlessALabelWouldNotFit) {
+    const struct {
+        int installLabel;
+        int cancelLabel;
+        wxRect install;
+        wxRect cancel;
+    } table[] = {
+        // Labels that fit (with the spinner beside "Install") leave the design places.
+        {40, 44, wxRect(724, 520, 77, 30), wxRect(627, 520, 78, 30)},
+        {43, 66, wxRect(724, 520, 77, 30), wxRect(627, 520, 78, 30)},
+        // A longer label widens its button to the left; "Cancel" keeps the gap of 19.
+        {44, 44, wxRect(723, 520, 78, 30), wxRect(626, 520, 78, 30)},
+        {78, 65, wxRect(689, 520, 112, 30), wxRect(592, 520, 78, 30)},
+        {73, 69, wxRect(694, 520, 107, 30), wxRect(594, 520, 81, 30)},
+    };
+    for (const auto& row : table) {
+        const wxRect install = InstallButtonRect(row.installLabel);
+        EXPECT_EQ(row.install, install) << row.installLabel;
+        EXPECT_EQ(row.cancel, CancelButtonRect(row.cancelLabel, install)) << row.cancelLabel;
+    }
+}

@@ -281,7 +281,7 @@ FEATURE_NAMES = [
         "الطبقات والأقنعة"]),
     ("AI Background Removal", [
         "Xóa phông nền bằng AI", "AI による背景除去", "AI 배경 제거", "KI-Hintergrundentfernung",
-        "Suppression de l'arrière-plan par IA", "Eliminación de fondo con IA",
+        "Détourage par IA", "Eliminación de fondo con IA",
         "Rimozione dello sfondo con IA", "Remoção de fundo com IA",
         "Eliminación de fondo con IA", "AI 去除背景", "Usuwanie tła za pomocą AI",
         "Remoção de fundo com IA", "إزالة الخلفية بالذكاء الاصطناعي"]),

@@ -1,0 +1,36 @@
+#include "ui/KvTextFit.h"
+
+#include <wx/dc.h>
+#include <wx/window.h>
+
+namespace KvDownloader {
+
+wxFont KvTextFit::Fit(const wxFont& font, const wxString& text, int maxWidth,
+                      const Measure& measure) {
+    wxFont fitted(font);
+    while (fitted.GetPointSize() > kMinPointSize && measure(fitted, text) > maxWidth) {
+        fitted.SetPointSize(fitted.GetPointSize() - 1);
+    }
+    return fitted;
+}
+
+wxFont KvTextFit::Fit(const wxFont& font, const wxString& text, int maxWidth, wxDC& dc) {
+    return Fit(font, text, maxWidth, [&dc](const wxFont& candidate, const wxString& line) {
+        wxCoord width = 0;
+        wxCoord height = 0;
+        dc.GetTextExtent(line, &width, &height, nullptr, nullptr, &candidate);
+        return static_cast<int>(width);
+    });
+}
+
+wxFont KvTextFit::Fit(const wxFont& font, const wxString& text, int maxWidth,
+                      const wxWindow* window) {
+    return Fit(font, text, maxWidth, [window](const wxFont& candidate, const wxString& line) {
+        int width = 0;
+        int height = 0;
+        window->GetTextExtent(line, &width, &height, nullptr, nullptr, &candidate);
+        return width;
+    });
+}
+
+}  // namespace KvDownloader
