@@ -117,6 +117,38 @@ TEST_F(InstallFrameTest, FinalDownloadFailureOffersTheBrowserAndQuits) {
     EXPECT_EQ("GotoWeb", installs.back()["$properties"]["action_type"].asString());
 }
 
+TEST_F(InstallFrameTest, JapaneseTextsComeFromTheTable) {
+    InstallFrame* page = Open(kJapanese);
+    const char* const captionKeys[] = {
+        "Layers and Masks", "AI Background Removal", "Portrait Retouching", "Filters and Effects",
+        "Color Correction", "RAW Photo Editing",     "Batch Processing",    "Collage Templates",
+    };
+    ASSERT_EQ(9u, page->GetCaptions().size());
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(TableText(captionKeys[i], kJapanese), page->GetCaptions()[i]) << i;
+    }
+    EXPECT_EQ(TableText("Explore countless features on your own.", kJapanese),
+              InstallFrame::HeadlineTitle());
+    EXPECT_EQ(
+        TableText("Unleash your creativity with Pilvo. The possibilities are infinite.", kJapanese),
+        InstallFrame::HeadlineSubtitle());
+    Send(page, EVT_DOWNLOAD_PROGRESS, 40, 2048);
+    EXPECT_TRUE(
+        page->GetStatusText()->GetLabel().StartsWith(TableText("Downloading", kJapanese) + "..."))
+        << page->GetStatusText()->GetLabel();
+    Send(page, EVT_INSTALL_PROGRESS, 10);
+    EXPECT_TRUE(page->GetStatusText()->GetLabel().StartsWith(TableText("Installing", kJapanese)))
+        << page->GetStatusText()->GetLabel();
+
+    wxString title;
+    wxTEST_DIALOG(Send(page, EVT_INSTALL_FAIL, 303), ExpectNotice(&title));
+    EXPECT_EQ(TableText("Seems like the installer package got a little lost. Let's grab a new one "
+                        "from our official website and give it another go!",
+                        kJapanese) +
+                  "(" + TableText("Error", kJapanese) + " : 303)",
+              title);
+}
+
 TEST_F(InstallFrameTest, InstallFailureReadsTheCodeFromTheInteger) {
     InstallFrame* page = Open(kEnglish);
     wxString title;
