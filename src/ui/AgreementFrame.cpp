@@ -1,6 +1,7 @@
 #include "ui/AgreementFrame.h"
 
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/printdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -80,9 +81,9 @@ void AgreementFrame::BuildLayout() {
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_mainSizer->Add(column, 0, wxEXPAND);
     column->AddSpacer(56);
-    m_pTitleText = new wxStaticText(m_mainPanel, wxID_ANY, Tr("Licensing Agreement"),
-                                    wxPoint(300, 56), wxSize(500, 29),
-                                    wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
+    m_pTitleText =
+        new wxStaticText(m_mainPanel, wxID_ANY, Tr("Licensing Agreement"), wxPoint(300, 56),
+                         wxSize(500, 29), wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
     m_pTitleText->SetForegroundColour(KvColours::White());
     m_pTitleText->SetFont(
         wxFont(18, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
@@ -279,7 +280,6 @@ void AgreementFrame::OnShown(wxShowEvent& event) {
     event.Skip();
     if (event.IsShown()) {
         SetupScrollBar();
-        UpdateThumb();
     }
 }
 
@@ -373,6 +373,7 @@ void AgreementFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void AgreementFrame::OnPrint(wxCommandEvent&) {
+    wxLogNull quiet;  // a failed print is silent: the toolkit must not show its own error
     wxPrintDialogData data;
     wxPrinter printer(&data);
     KvPrintout printout(Tr("Licensing Agreement"));
@@ -387,6 +388,7 @@ void AgreementFrame::OnSave(wxCommandEvent&) {
     if (path.empty()) {
         return;
     }
+    wxLogNull quiet;  // a file that cannot be written is silent: no toolkit error box
     wxFileOutputStream out(path);
     if (!out.IsOk()) {
         return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 
@@ -41,6 +42,25 @@ protected:
     }
 };
 
+// Counts the toolkit's warnings and errors while it lives.
+class ToolkitErrors : public wxLog {
+public:
+    ToolkitErrors() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~ToolkitErrors() override { wxLog::SetActiveTarget(m_previous); }
+    int Count() const { return m_count; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Warning) {
+            ++m_count;
+        }
+    }
+
+private:
+    wxLog* m_previous;
+    int m_count = 0;
+};
+
 std::string EmbeddedBytes(const char* name) {
     const unsigned char* data = nullptr;
     std::uint32_t size = 0;
@@ -66,6 +86,9 @@ TEST_F(AgreementFrameTest, GeometryInBothDirections) {
         EXPECT_EQ(row.bar, Rect(page->GetScrollBar())) << row.language;
         EXPECT_EQ(wxPoint(row.closeX, 16), page->GetCloseButton()->GetPosition()) << row.language;
         EXPECT_EQ(56, page->GetTitleText()->GetPosition().y);
+        EXPECT_TRUE(page->GetTitleText()->HasFlag(wxALIGN_CENTRE_VERTICAL));
+        // Until the user scrolls, the thumb stays where the bar first draws it.
+        EXPECT_EQ(2, page->GetScrollBar()->GetThumbTop()) << row.language;
         // The button row keeps its order in both directions, ending 24 pixels from the edge.
         const wxRect print = Rect(page->GetPrintButton());
         const wxRect save = Rect(page->GetSaveButton());
@@ -175,13 +198,25 @@ TEST_F(AgreementFrameTest, SavedArabicAgreementIsTheEmbeddedTextByteForByte) {
     EXPECT_EQ(std::string::npos, saved.find("\xE2\x80\xAB"));
 }
 
-TEST_F(AgreementFrameTest, CancelledSaveWritesNothing) {
+// A cancelled dialog and a folder that does not exist both end quietly: no file, and no error
+// handed to the toolkit, which would show it in a box of its own.
+TEST_F(AgreementFrameTest, CancelledOrFailedSaveWritesNothingAndStaysSilent) {
     KvTest::TempFolder folder;
-    const std::string path = folder / "agreement.txt";
+    const struct {
+        std::string path;
+        wxString answer;
+    } table[] = {
+        {folder / "agreement.txt", ""},
+        {folder / "missing/agreement.txt", wxString::FromUTF8(folder / "missing/agreement.txt")},
+    };
     AgreementFrame* page = OpenPage<AgreementFrame>(kEnglish);
-    PageDialogs::SetPathAnswer([](wxDialog&) { return wxString(); });
-    Click(page->GetSaveButton());
-    EXPECT_FALSE(KvTest::TempFolder::Exists(path));
+    for (const auto& row : table) {
+        PageDialogs::SetPathAnswer([&](wxDialog&) { return row.answer; });
+        ToolkitErrors errors;
+        Click(page->GetSaveButton());
+        EXPECT_FALSE(KvTest::TempFolder::Exists(row.path)) << row.path;
+        EXPECT_EQ(0, errors.Count()) << row.path;
+    }
 }
 
 TEST_F(AgreementFrameTest, WheelMovesThePositionByOneAndTheTextBySystemLines) {
