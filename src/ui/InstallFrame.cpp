@@ -124,6 +124,9 @@ void InstallFrame::BuildLayout() {
     m_pOverlayPanel->Bind(wxEVT_LEFT_DOWN, &InstallFrame::OnOverlayLeftDown, this);
     m_pOverlayPanel->Bind(wxEVT_LEFT_UP, &InstallFrame::OnOverlayLeftUp, this);
     m_pOverlayPanel->Bind(wxEVT_MOTION, &InstallFrame::OnOverlayMotion, this);
+    // The overlay is what holds the capture during a drag, and the toolkit tells only the
+    // holder when a box or another program takes it away.
+    m_pOverlayPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &InstallFrame::OnMouseCaptureLost, this);
 
     for (int i = 0; i < static_cast<int>(m_vecCaptions.size()); ++i) {
         m_vecDotX.push_back(InstallProgress::SlideDotX(i, m_bRtl));

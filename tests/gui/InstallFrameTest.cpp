@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include "common/TestMain.h"
 #include "download/Downloader.h"
@@ -147,6 +148,29 @@ TEST_F(InstallFrameTest, JapaneseTextsComeFromTheTable) {
                         kJapanese) +
                   "(" + TableText("Error", kJapanese) + " : 303)",
               title);
+}
+
+// A failure box that opens while the slides are held for a drag takes the pointer away from
+// them; the page takes the loss quietly (an unhandled loss is a toolkit assertion).
+TEST_F(InstallFrameTest, FailureBoxDuringADragTakesThePointerAway) {
+    InstallFrame* page = Open(kEnglish);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetEventObject(page->GetOverlay());
+    down.SetPosition(wxPoint(400, 200));
+    page->GetOverlay()->GetEventHandler()->ProcessEvent(down);
+    ASSERT_TRUE(page->GetOverlay()->HasCapture());
+    wxTimer dismiss;
+    dismiss.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        if (auto* box = FindShown<KvMessageBox>()) {
+            box->EndModal(wxID_CANCEL);
+        }
+    });
+    dismiss.Start(100);
+    Send(page, EVT_DOWNLOAD_FAIL, 0, 207);  // a real modal loop
+    dismiss.Stop();
+    EXPECT_FALSE(page->GetOverlay()->HasCapture());
+    EXPECT_EQ(0, ExitRequests());
+    EXPECT_TRUE(BrowserOpened().empty());
 }
 
 TEST_F(InstallFrameTest, InstallFailureReadsTheCodeFromTheInteger) {
