@@ -212,7 +212,6 @@ void SettingFrame::CheckDiskSpace(const wxString& path) {
     } else {
         m_pErrorText->Hide();
         m_bDiskSpaceOk = true;
-        m_pInstallButton->Enable();
         SetInstallEnabled(true);
     }
     m_mainPanel->Layout();
@@ -220,7 +219,9 @@ void SettingFrame::CheckDiskSpace(const wxString& path) {
 
 void SettingFrame::SetInstallEnabled(bool enabled) {
     if (enabled) {
-        m_pInstallButton->Enable();
+        // Without the package address there is nothing to install yet: the end of the wait
+        // enables the button.
+        m_pInstallButton->Enable(!IsWaitingForUrl());
         m_pInstallButton->SetFaceColour(KvColours::AccentYellow());
         m_pInstallButton->SetLabelColour(*wxBLACK);
     } else {

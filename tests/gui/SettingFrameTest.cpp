@@ -136,6 +136,27 @@ TEST_F(SettingFrameTest, InstallWaitsForThePackageAddress) {
     EXPECT_TRUE(page->GetInstallButton()->IsEnabled());
 }
 
+// A roomy folder chosen before the address has come clears the red text but must not enable
+// "Install" early: there would be nothing to download.
+TEST_F(SettingFrameTest, RoomyFolderChosenWhileWaitingKeepsInstallDisabled) {
+    if (!ConfigManager::GetInstance()->GetDownloadURL().empty()) {
+        GTEST_SKIP() << "the address is already known in this process";
+    }
+    KvTest::TempFolder folder;
+    const wxString chosen = wxString::FromUTF8(folder.Path());
+    SettingFrame::SetDiskSpaceQuery(
+        [&](const wxString& path, int) { return path.StartsWith(chosen); });
+    SettingFrame* page = OpenPage<SettingFrame>(kEnglish);
+    ASSERT_TRUE(page->IsWaitingForUrl());
+    ASSERT_TRUE(page->GetErrorText()->IsShown());
+
+    PageDialogs::SetPathAnswer([&](wxDialog&) { return chosen; });
+    Release(page->GetPathBox());
+    EXPECT_FALSE(page->GetErrorText()->IsShown());
+    EXPECT_TRUE(page->IsWaitingForUrl());
+    EXPECT_FALSE(page->GetInstallButton()->IsEnabled());
+}
+
 TEST_F(SettingFrameTest, ChosenFolderGetsTheAppNameAndIsCheckedForSpace) {
     KvTest::TempFolder folder;
     std::vector<std::pair<wxString, int>> asked;
