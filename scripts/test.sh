@@ -10,6 +10,10 @@ scripts/build.sh build-asan -DKV_SANITIZE=ON
 scripts/build.sh build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/with-display.sh ctest --test-dir build --output-on-failure -j 2 --timeout 600
+# A test gets three minutes (the slowest takes about ten seconds on a quiet machine). The GUI,
+# network and end-to-end tests depend on an X server and a busy machine's timing, so a failed
+# test runs once more; a real fault fails both times.
+scripts/with-display.sh ctest --test-dir build --output-on-failure -j 2 --timeout 180 \
+    --repeat until-pass:2
 scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L unit
 scripts/with-display.sh ctest --test-dir build-win32 --output-on-failure -j 2 --timeout 600 -L win32

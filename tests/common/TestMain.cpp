@@ -99,8 +99,10 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     }
     wxEventLoopActivator activate(loop);
     for (;;) {
-        while (loop->Pending()) {
-            loop->Dispatch();
+        // Dispatch never waits long and a stream of events cannot keep the loop here past the
+        // deadline: a plain Dispatch() blocks when the pending event went elsewhere.
+        while (loop->Pending() && std::chrono::steady_clock::now() < deadline) {
+            loop->DispatchTimeout(10);
         }
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
