@@ -1,6 +1,5 @@
 #include "ui/KvTextFit.h"
 
-#include <wx/dc.h>
 #include <wx/window.h>
 
 namespace KvDownloader {
@@ -12,15 +11,6 @@ wxFont KvTextFit::Fit(const wxFont& font, const wxString& text, int maxWidth,
         fitted.SetPointSize(fitted.GetPointSize() - 1);
     }
     return fitted;
-}
-
-wxFont KvTextFit::Fit(const wxFont& font, const wxString& text, int maxWidth, wxDC& dc) {
-    return Fit(font, text, maxWidth, [&dc](const wxFont& candidate, const wxString& line) {
-        wxCoord width = 0;
-        wxCoord height = 0;
-        dc.GetTextExtent(line, &width, &height, nullptr, nullptr, &candidate);
-        return static_cast<int>(width);
-    });
 }
 
 wxFont KvTextFit::Fit(const wxFont& font, const wxString& text, int maxWidth,

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class wxDC;
 class wxWindow;
 
 namespace KvDownloader {
@@ -23,7 +22,6 @@ public:
     // below kMinPointSize.
     static wxFont Fit(const wxFont& font, const wxString& text, int maxWidth,
                       const Measure& measure);
-    static wxFont Fit(const wxFont& font, const wxString& text, int maxWidth, wxDC& dc);
     static wxFont Fit(const wxFont& font, const wxString& text, int maxWidth,
                       const wxWindow* window);
 };
