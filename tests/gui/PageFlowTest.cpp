@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
+#include <wx/testing.h>
 
 #include <filesystem>
 
@@ -91,13 +92,18 @@ TEST_F(PageFlowTest, AgreeChooseInstallAndEnd) {
     InstallFrame* install = FindShown<InstallFrame>();
     ASSERT_NE(nullptr, install);
     EXPECT_FALSE(setting->IsShown());
+    // Asked to quit during the download, the user chooses "Continue": the run goes on.
+    wxTEST_DIALOG(install->Close(), ExpectBox(wxID_OK));
+    EXPECT_TRUE(install->IsShown());
+    EXPECT_EQ(0, ExitRequests());
     ASSERT_TRUE(WaitFor([&] { return ExitRequests() > 0; }, 30000))
         << install->GetStatusText()->GetLabel();
 
     EXPECT_EQ(1, ExitRequests());
     EXPECT_EQ(100, install->GetProgressBar()->GetValue());
     EXPECT_EQ("Installing : 100%", install->GetStatusText()->GetLabel());
-    EXPECT_TRUE(TempFolder::Exists(m_folder / "started.txt"));
+    // The product runs on its own; give it a moment to leave its trace.
+    EXPECT_TRUE(WaitFor([&] { return TempFolder::Exists(m_folder / "started.txt"); }, 10000));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     std::vector<std::string> outcomes;
     for (const auto& event : Events(0, 500)) {
