@@ -1,6 +1,8 @@
 #include "ui/KvTextCtrlWithArrow.h"
 
 #include <wx/brush.h>
+#include <wx/control.h>
+#include <wx/dcscreen.h>
 #include <wx/graphics.h>
 #include <wx/pen.h>
 
@@ -45,6 +47,15 @@ bool KvTextCtrlWithArrow::IsRightToLeft() const {
 
 void KvTextCtrlWithArrow::OnMouseIgnored(wxMouseEvent&) {}
 
+wxString KvTextCtrlWithArrow::GetDisplayedText() const {
+    // Text starts 11 pixels in (right to left: ends 24 in) and keeps clear of the chevron's
+    // 30-pixel corner.
+    const int room = GetSize().x - 30 - (IsRightToLeft() ? 24 : 11);
+    wxScreenDC dc;
+    dc.SetFont(GetFont());
+    return wxControl::Ellipsize(GetValue(), dc, wxELLIPSIZE_MIDDLE, std::max(0, room));
+}
+
 void KvTextCtrlWithArrow::OnPaint(wxPaintEvent&) {
     KvControlPaint::PaintBuffered(this, [this](wxGraphicsContext& gc) { Draw(gc); });
 }
@@ -68,7 +79,7 @@ void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
 
     gc.SetFont(GetFont(), m_textColour);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
-    const wxString text = GetValue();
+    const wxString text = GetDisplayedText();
     double tw = 0;
     double th = 0;
     gc.GetTextExtent(text, &tw, &th);

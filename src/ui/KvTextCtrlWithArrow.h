@@ -18,6 +18,10 @@ public:
     void SetRightToLeft(bool rtl);
     bool IsRightToLeft() const;
 
+    // The value as drawn: shortened in the middle when it would run under the chevron, so a
+    // deep folder still shows where it starts and where it ends.
+    wxString GetDisplayedText() const;
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouseIgnored(wxMouseEvent& event);

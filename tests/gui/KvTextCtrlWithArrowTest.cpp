@@ -56,11 +56,27 @@ TEST(KvTextCtrlWithArrow, ChevronAndTextSwapSidesRightToLeft) {
     EXPECT_LT(ink.text.GetRight(), kSize.x - 24);
     EXPECT_GE(ink.text.GetRight(), kSize.x - 24 - 4);
 
-    // A text too long to fit never comes closer than 30 pixels to the left edge.
-    box->ChangeValue(wxString('W', 60));
+    // A text too long to fit never comes closer than 30 pixels to the left edge, nor runs
+    // past its right margin.
+    const wxString path = "/home/user/" + wxString('W', 60) + "/Pilvo/";
+    box->ChangeValue(path);
     box->Refresh();
     ink = FindInk(ScreenGrab::Of(box), true);
     EXPECT_NEAR(ink.text.GetLeft(), 30, 2);
+    EXPECT_LT(ink.text.GetRight(), kSize.x - 24);
+
+    // Left to right it stops short of the chevron. Shortened in the middle, it keeps both
+    // ends of the folder.
+    box->SetRightToLeft(false);
+    ink = FindInk(ScreenGrab::Of(box), false);
+    EXPECT_NEAR(ink.chevron.GetLeft(), kSize.x - 25, 1);
+    EXPECT_LT(ink.text.GetRight(), kSize.x - 30);
+    const wxString shown = box->GetDisplayedText();
+    EXPECT_TRUE(shown.StartsWith("/home/")) << shown;
+    EXPECT_TRUE(shown.EndsWith("/Pilvo/")) << shown;
+    EXPECT_EQ(path, box->GetValue());
+    box->ChangeValue("English");
+    EXPECT_EQ("English", box->GetDisplayedText());
 }
 
 TEST(KvTextCtrlWithArrow, LeftButtonUpReachesThePage) {
