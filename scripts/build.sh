@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 dir=$1
 shift
 launcher=()
-# ccache, when a developer has it, shares compiled objects between trees; CI builds without.
+# ccache, where the machine has it, shares compiled objects between trees.
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
