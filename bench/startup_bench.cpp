@@ -3,9 +3,13 @@
 // private HOME, TMPDIR and XDG folders (a first run, as a user meets it) and talks to the
 // local vendor on loopback. Needs a display: run it under scripts/with-display.sh.
 //
-//   kv_startup_bench [--runs N] [--installer PATH]
+// A shared machine makes absolute times noisy, so the installer is measured against a
+// minimal toolkit frame of the same size and title, started alternately in the same run; the
+// ratio of the medians is the figure to watch.
 //
-// One extra start before the measured ones warms the file cache and is reported apart.
+//   kv_startup_bench [--runs N] [--installer PATH] [--minimal PATH]
+//
+// One extra start of each before the measured ones warms the file cache and is reported apart.
 
 #include <X11/Xlib.h>
 #include <sys/select.h>
@@ -38,8 +42,9 @@ constexpr int kTimeoutMs = 30000;
 const char kPageTitle[] = "Pilvo";
 
 struct Options {
-    int runs = 10;
+    int runs = 15;
     std::string installer = std::string(KV_BIN_DIR) + "/PilvoInstaller";
+    std::string minimal = std::string(KV_BIN_DIR) + "/bench/kv_minimal_frame";
 };
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -49,8 +54,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--installer" && i + 1 < argc) {
             options->installer = argv[++i];
+        } else if (arg == "--minimal" && i + 1 < argc) {
+            options->minimal = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--installer PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--installer PATH] [--minimal PATH]\n",
+                         argv[0]);
             return false;
         }
     }
@@ -85,7 +93,7 @@ bool MapShowsPage(Display* display, Window mapped, long pid) {
 }
 
 // Milliseconds from process creation to the first page mapped, or -1 on time-out.
-double MeasureOneStart(Display* display, const Options& options,
+double MeasureOneStart(Display* display, const std::string& program,
                        const std::map<std::string, std::string>& vendorEnv) {
     TempFolder home;
     std::map<std::string, std::string> env = vendorEnv;
@@ -99,7 +107,7 @@ double MeasureOneStart(Display* display, const Options& options,
 
     XSync(display, True);  // drop the notices of earlier runs
     const Clock::time_point start = Clock::now();
-    ChildProcess installer({options.installer}, env);
+    ChildProcess installer({program}, env);
     const Clock::time_point deadline = start + std::chrono::milliseconds(kTimeoutMs);
     const int fd = ConnectionNumber(display);
     double elapsedMs = -1;
@@ -153,21 +161,38 @@ int main(int argc, char** argv) {
                                                           {"KV_TELEMETRY_BASE", vendor.HttpsBase()},
                                                           {"KV_CA_FILE", vendor.CaFile()}};
 
-    const double warmUp = MeasureOneStart(display, options, vendorEnv);
-    std::printf("warm-up start: %.1f ms (not counted)\n", warmUp);
-    std::vector<double> times;
-    for (int i = 0; i < options.runs; ++i) {
-        const double ms = MeasureOneStart(display, options, vendorEnv);
-        if (ms < 0) {
-            std::fprintf(stderr, "run %d: the agreement page did not appear within %d ms\n", i + 1,
-                         kTimeoutMs);
-            return 1;
-        }
-        std::printf("run %d: %.1f ms\n", i + 1, ms);
-        times.push_back(ms);
+    struct Subject {
+        const char* name;
+        std::string program;
+        std::vector<double> times;
+    };
+    Subject subjects[] = {{"installer", options.installer, {}},
+                          {"minimal frame", options.minimal, {}}};
+    for (Subject& subject : subjects) {
+        const double warmUp = MeasureOneStart(display, subject.program, vendorEnv);
+        std::printf("%s warm-up start: %.1f ms (not counted)\n", subject.name, warmUp);
     }
-    std::printf("start to agreement page over %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n",
-                options.runs, *std::min_element(times.begin(), times.end()), Median(times),
-                *std::max_element(times.begin(), times.end()));
+    // Alternating keeps a change in the machine's load from favouring either program.
+    for (int i = 0; i < options.runs; ++i) {
+        for (Subject& subject : subjects) {
+            const double ms = MeasureOneStart(display, subject.program, vendorEnv);
+            if (ms < 0) {
+                std::fprintf(stderr, "run %d: %s showed no page within %d ms\n", i + 1,
+                             subject.name, kTimeoutMs);
+                return 1;
+            }
+            std::printf("run %d: %s %.1f ms\n", i + 1, subject.name, ms);
+            subject.times.push_back(ms);
+        }
+    }
+    for (const Subject& subject : subjects) {
+        std::printf(
+            "%s, start to first page over %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n",
+            subject.name, options.runs,
+            *std::min_element(subject.times.begin(), subject.times.end()), Median(subject.times),
+            *std::max_element(subject.times.begin(), subject.times.end()));
+    }
+    std::printf("ratio of medians, installer to minimal frame: %.2f\n",
+                Median(subjects[0].times) / Median(subjects[1].times));
     return 0;
 }
