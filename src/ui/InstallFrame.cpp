@@ -67,15 +67,16 @@ wxColour StatusColour() {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(InstallFrame, wxFrame) EVT_PAINT(InstallFrame::OnPaint)
+wxBEGIN_EVENT_TABLE(InstallFrame, wxFrame)
+    EVT_PAINT(InstallFrame::OnPaint)
     EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_PROGRESS, InstallFrame::OnDownloadProcess)
-        EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_SUCCESS, InstallFrame::OnDownloadSuccess)
-            EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_FAIL, InstallFrame::OnDownloadFail)
-                EVT_COMMAND(wxID_ANY, EVT_INSTALL_PROGRESS, InstallFrame::OnInstallProcess)
-                    EVT_COMMAND(wxID_ANY, EVT_INSTALL_SUCCESS, InstallFrame::OnInstallSuccess)
-                        EVT_COMMAND(wxID_ANY, EVT_INSTALL_FAIL, InstallFrame::OnInstallFail)
-                            EVT_MOUSE_CAPTURE_LOST(InstallFrame::OnMouseCaptureLost)
-                                wxEND_EVENT_TABLE()
+    EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_SUCCESS, InstallFrame::OnDownloadSuccess)
+    EVT_COMMAND(wxID_ANY, EVT_DOWNLOAD_FAIL, InstallFrame::OnDownloadFail)
+    EVT_COMMAND(wxID_ANY, EVT_INSTALL_PROGRESS, InstallFrame::OnInstallProcess)
+    EVT_COMMAND(wxID_ANY, EVT_INSTALL_SUCCESS, InstallFrame::OnInstallSuccess)
+    EVT_COMMAND(wxID_ANY, EVT_INSTALL_FAIL, InstallFrame::OnInstallFail)
+    EVT_MOUSE_CAPTURE_LOST(InstallFrame::OnMouseCaptureLost)
+wxEND_EVENT_TABLE()
 
 InstallFrame::InstallFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(kPageWidth, kPageHeight),

@@ -11,11 +11,9 @@
 
 namespace KvDownloader {
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(KvButton, wxButton)
     EVT_PAINT(KvButton::OnPaint)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 KvButton::KvButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
                    const wxSize& size, long style)

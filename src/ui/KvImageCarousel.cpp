@@ -29,14 +29,12 @@ Fitted FittedSize(const wxSize& area, const wxSize& picture) {
 
 }  // namespace
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(KvImageCarousel, wxPanel)
     EVT_PAINT(KvImageCarousel::OnPaint)
     EVT_TIMER(wxID_ANY, KvImageCarousel::OnTimer)
     EVT_ERASE_BACKGROUND(KvImageCarousel::OnEraseBackground)
     EVT_SIZE(KvImageCarousel::OnSize)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 KvImageCarousel::KvImageCarousel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size)

@@ -32,11 +32,9 @@ bool IsBlank(wxUniChar c) {
 }
 }  // namespace
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(KvMessageBox, wxDialog)
     EVT_PAINT(KvMessageBox::OnPaint)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 KvMessageBox::KvMessageBox(wxWindow* parent, const wxString& message, const wxString& title,
                            const int* buttonSet)

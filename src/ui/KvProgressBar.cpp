@@ -10,12 +10,10 @@
 
 namespace KvDownloader {
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(KvProgressBar, wxWindow)
     EVT_PAINT(KvProgressBar::OnPaint)
     EVT_ERASE_BACKGROUND(KvProgressBar::OnEraseIgnored)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 KvProgressBar::KvProgressBar(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos,
                              const wxSize& size)

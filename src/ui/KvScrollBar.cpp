@@ -9,7 +9,6 @@
 
 namespace KvDownloader {
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(KvScrollBar, wxScrollBar)
     EVT_PAINT(KvScrollBar::OnPaint)
     EVT_SCROLL_TOP(KvScrollBar::OnScrollIgnored)
@@ -25,7 +24,6 @@ wxBEGIN_EVENT_TABLE(KvScrollBar, wxScrollBar)
     EVT_LEFT_DCLICK(KvScrollBar::OnMouseIgnored)
     EVT_SIZE(KvScrollBar::OnSize)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 KvScrollBar::KvScrollBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                          long style)

@@ -8,11 +8,9 @@
 
 namespace KvDownloader {
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(KvStaticTextHighFont, wxStaticText)
     EVT_PAINT(KvStaticTextHighFont::OnPaint)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 KvStaticTextHighFont::KvStaticTextHighFont(wxWindow* parent, wxWindowID id, const wxString& label,
                                            const wxPoint& pos, const wxSize& size, long style)

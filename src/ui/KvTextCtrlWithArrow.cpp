@@ -13,13 +13,11 @@
 
 namespace KvDownloader {
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(KvTextCtrlWithArrow, wxTextCtrl)
     EVT_PAINT(KvTextCtrlWithArrow::OnPaint)
     EVT_LEFT_DOWN(KvTextCtrlWithArrow::OnMouseIgnored)
     EVT_LEFT_DCLICK(KvTextCtrlWithArrow::OnMouseIgnored)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 KvTextCtrlWithArrow::KvTextCtrlWithArrow(wxWindow* parent, wxWindowID id, const wxString& value,
                                          const wxPoint& pos, const wxSize& size, long style,

@@ -63,8 +63,10 @@ int LabelWidth(const wxWindow* button) {
 
 int SettingFrame::s_nSpinnerFrame = 1;
 
-wxBEGIN_EVENT_TABLE(SettingFrame, KvDownloadFrame) EVT_ACTIVATE(SettingFrame::OnActivate)
-    EVT_MOUSE_CAPTURE_LOST(SettingFrame::OnMouseCaptureLost) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(SettingFrame, KvDownloadFrame)
+    EVT_ACTIVATE(SettingFrame::OnActivate)
+    EVT_MOUSE_CAPTURE_LOST(SettingFrame::OnMouseCaptureLost)
+wxEND_EVENT_TABLE()
 
 void SettingFrame::SetDiskSpaceQuery(DiskSpaceQuery query) {
     DiskSpaceQuerySlot() = std::move(query);
