@@ -19,11 +19,9 @@ InstallManager* InstallManager::GetInstance() {
     return instance;
 }
 
-InstallManager::InstallManager() : m_pInstaller(new Installer) {}
+InstallManager::InstallManager() : m_pInstaller(std::make_unique<Installer>()) {}
 
-InstallManager::~InstallManager() {
-    delete m_pInstaller;
-}
+InstallManager::~InstallManager() = default;
 
 bool InstallManager::StartInstall(const wxString& packagePath, const wxString& installPath,
                                   wxEvtHandler* eventSink) {

@@ -3,6 +3,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <memory>
+
 namespace KvDownloader {
 
 class Installer;
@@ -24,7 +26,7 @@ private:
     InstallManager(const InstallManager&) = delete;
     InstallManager& operator=(const InstallManager&) = delete;
 
-    Installer* m_pInstaller;
+    std::unique_ptr<Installer> m_pInstaller;
 };
 
 }  // namespace KvDownloader

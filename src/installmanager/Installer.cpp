@@ -28,11 +28,10 @@ const char kProductExe[] = "Pilvo.exe";
 
 }  // namespace
 
-Installer::Installer() : m_pProcess(new InstallProcess) {}
+Installer::Installer() : m_pProcess(std::make_unique<InstallProcess>()) {}
 
 Installer::~Installer() {
     ResetState();
-    delete m_pProcess;
 }
 
 bool Installer::StartInstall(const wxString& packagePath, const wxString& installPath,
@@ -53,7 +52,7 @@ bool Installer::StartInstall(const wxString& packagePath, const wxString& instal
         m_pProcess->SetState(InstallProcess::Idle);
         return false;
     }
-    m_pTimer = new wxTimer;
+    m_pTimer = std::make_unique<wxTimer>();
     m_pTimer->Bind(wxEVT_TIMER, &Installer::OnInstallTimer, this);
     m_pTimer->Start(KvTimings::Ms(kTickMs), wxTIMER_CONTINUOUS);
     return true;
@@ -97,8 +96,8 @@ bool Installer::LaunchTrusted(const wxString& packagePath, const wxString& param
             KV_LOG_ERROR("Install fial. error:%d", error);
             return false;
         }
-        m_hProcess = launch.process;
-        KV_LOG_DEBUG("install process:%p", static_cast<void*>(m_hProcess));
+        m_hProcess.reset(launch.process);
+        KV_LOG_DEBUG("install process:%p", static_cast<void*>(m_hProcess.get()));
         if (!m_hProcess) {
             // Without a handle the end of the package can never be seen.
             KV_LOG_ERROR("Install started without a process handle, cannot watch it");
@@ -131,7 +130,7 @@ void Installer::OnInstallTimer(wxTimerEvent&) {
 
 int Installer::QueryInstallProgress() {
     unsigned long exitCode = Platform::kStillActive;
-    if (m_hProcess && !Platform::GetProcessExitCode(m_hProcess, &exitCode)) {
+    if (m_hProcess && !Platform::GetProcessExitCode(m_hProcess.get(), &exitCode)) {
         // A handle that cannot be read will never report an end either.
         KV_LOG_ERROR("install process exit code cannot be read, taking it as ended");
         exitCode = 0;
@@ -141,8 +140,7 @@ int Installer::QueryInstallProgress() {
         ++s_iPollCount;
         return s_iPollCount < 25 ? 4 * s_iPollCount : 99;
     }
-    Platform::CloseProcess(m_hProcess);
-    m_hProcess = nullptr;
+    m_hProcess.reset();
     return 100;
 }
 
@@ -198,14 +196,10 @@ void Installer::ResetState() {
     m_pEventSink = nullptr;
     if (m_pTimer) {
         m_pTimer->Stop();
-        delete m_pTimer;
-        m_pTimer = nullptr;
+        m_pTimer.reset();
     }
     m_pProcess->SetState(InstallProcess::Idle);
-    if (m_hProcess) {
-        Platform::CloseProcess(m_hProcess);
-        m_hProcess = nullptr;
-    }
+    m_hProcess.reset();
 }
 
 void Installer::Post(const wxEventType& type, int value) {

@@ -3,6 +3,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <memory>
 
 #include "platform/Platform.h"
 
@@ -53,11 +56,11 @@ private:
     void Post(const wxEventType& type, int value);
 
     int m_iTickCount = 0;
-    wxTimer* m_pTimer = nullptr;
-    wxEvtHandler* m_pEventSink = nullptr;
-    InstallProcess* m_pProcess = nullptr;
+    std::unique_ptr<wxTimer> m_pTimer;
+    wxWeakRef<wxEvtHandler> m_pEventSink;
+    std::unique_ptr<InstallProcess> m_pProcess;
     int m_iErrorCode = 0;
-    ProcessHandle m_hProcess = nullptr;
+    OwnedProcess m_hProcess;
 
     // Polls that found the package still running; the progress estimate grows with it.
     static int s_iPollCount;

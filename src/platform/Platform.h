@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,5 +122,11 @@ public:
     static PackageTrust CheckPackage(const std::string& path, const std::string& publisher);
     static void ReleasePackage(PackageLock lock);
 };
+
+// A process handle that is closed when its owner lets go of it.
+struct ProcessCloser {
+    void operator()(PlatformProcess* process) const { Platform::CloseProcess(process); }
+};
+using OwnedProcess = std::unique_ptr<PlatformProcess, ProcessCloser>;
 
 }  // namespace KvDownloader

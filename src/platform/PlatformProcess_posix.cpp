@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -50,18 +51,22 @@ bool IsPidName(const char* name) {
     return true;
 }
 
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using OpenDir = std::unique_ptr<DIR, DirCloser>;
+
 template <typename Visit>
 void ForEachPid(Visit visit) {
-    DIR* proc = opendir("/proc");
+    const OpenDir proc(opendir("/proc"));
     if (!proc) {
         return;
     }
-    while (const dirent* entry = readdir(proc)) {
+    while (const dirent* entry = readdir(proc.get())) {
         if (IsPidName(entry->d_name) && !visit(std::string(entry->d_name))) {
             break;
         }
     }
-    closedir(proc);
 }
 
 // The executable's file name; the first argument's when the link cannot be read (another
@@ -86,21 +91,18 @@ std::string ProcessName(const std::string& pid) {
 
 bool PidHoldsFile(const std::string& pid, const struct stat& file) {
     const std::string fdDir = "/proc/" + pid + "/fd";
-    DIR* fds = opendir(fdDir.c_str());
+    const OpenDir fds(opendir(fdDir.c_str()));
     if (!fds) {
         return false;
     }
-    bool holds = false;
-    while (const dirent* entry = readdir(fds)) {
+    while (const dirent* entry = readdir(fds.get())) {
         struct stat st;
         if (IsPidName(entry->d_name) && stat((fdDir + "/" + entry->d_name).c_str(), &st) == 0 &&
             st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
-            holds = true;
-            break;
+            return true;
         }
     }
-    closedir(fds);
-    return holds;
+    return false;
 }
 
 // Windows-style parameters: blanks separate, double quotes group and are dropped.
