@@ -9,16 +9,16 @@ namespace KvDownloader {
 
 namespace {
 
-std::string Setting(const char* builtIn, const char* envName) {
+// A release build must not even carry the names: CI looks for them in the binary.
 #if KV_TEST_BUILD
-    const char* env = std::getenv(envName);
-    if (env && *env) {
-        return env;
-    }
+#define KV_TEST_ENV(name) name
 #else
-    (void)envName;
+#define KV_TEST_ENV(name) nullptr
 #endif
-    return builtIn;
+
+std::string Setting(const char* builtIn, const char* envName) {
+    const char* env = envName ? std::getenv(envName) : nullptr;
+    return env && *env ? env : builtIn;
 }
 
 }  // namespace
@@ -30,22 +30,22 @@ std::string KvBuildSettings::AppType() {
     return KV_APP_TYPE;
 }
 std::string KvBuildSettings::VendorApiBase() {
-    return Setting(KV_VENDOR_API_BASE, "KV_API_BASE");
+    return Setting(KV_VENDOR_API_BASE, KV_TEST_ENV("KV_API_BASE"));
 }
 std::string KvBuildSettings::VendorWebBase() {
-    return Setting(KV_VENDOR_WEB_BASE, "KV_WEB_BASE");
+    return Setting(KV_VENDOR_WEB_BASE, KV_TEST_ENV("KV_WEB_BASE"));
 }
 std::string KvBuildSettings::TelemetryBase() {
-    return Setting(KV_TELEMETRY_BASE, "KV_TELEMETRY_BASE");
+    return Setting(KV_TELEMETRY_BASE, KV_TEST_ENV("KV_TELEMETRY_BASE"));
 }
 std::string KvBuildSettings::PackagePublisher() {
     return KV_PACKAGE_PUBLISHER;
 }
 std::string KvBuildSettings::CaFile() {
-    return Setting("", "KV_CA_FILE");
+    return Setting("", KV_TEST_ENV("KV_CA_FILE"));
 }
 std::string KvBuildSettings::InstallRoot() {
-    std::string root = Setting("", "KV_INSTALL_ROOT");
+    std::string root = Setting("", KV_TEST_ENV("KV_INSTALL_ROOT"));
     if (root.empty()) {
         return Platform::ProgramFilesRoot();
     }

@@ -8,8 +8,6 @@
 
 #include "KvResources.h"
 #include "base/KvLogger.h"
-#include "filemanager/ConfigManager.h"
-#include "filemanager/FileManager.h"
 #include "platform/Platform.h"
 
 namespace KvDownloader {
@@ -30,13 +28,28 @@ std::vector<wxString> SplitFields(const wxString& line) {
     return fields;
 }
 
+struct Sources {
+    KvLangManager::LanguageIndexSource languageIndex;
+    KvLangManager::TempDirSource tempDir;
+};
+
+Sources& TheSources() {
+    static Sources sources;
+    return sources;
+}
+
 }  // namespace
 
 KvLangManager* KvLangManager::GetInstance() {
     // Never destroyed: pages may still ask for texts while the process winds down.
     static KvLangManager* const instance = new KvLangManager(
-        [] { return ConfigManager::GetInstance()->GetLanguageIndex(); }, EmbeddedTable());
+        [] { return TheSources().languageIndex ? TheSources().languageIndex() : 0; },
+        EmbeddedTable());
     return instance;
+}
+
+void KvLangManager::SetSources(LanguageIndexSource languageIndex, TempDirSource tempDir) {
+    TheSources() = {std::move(languageIndex), std::move(tempDir)};
 }
 
 KvLangManager::KvLangManager(LanguageIndexSource languageIndex, std::string table)
@@ -66,7 +79,7 @@ void KvLangManager::Reload() {
 }
 
 wxString KvLangManager::Load() {
-    const wxString dir = FileManager::GetInstance()->GetTempDir();
+    const wxString dir = TheSources().tempDir ? TheSources().tempDir() : wxString();
     if (dir.empty()) {
         return dir;
     }
@@ -98,6 +111,10 @@ void KvLangManager::ApplyLine(const wxString& line) {
         return;
     }
     m_mapText[fields[0]] = fields[index];
+}
+
+wxString Tr(const wxString& key) {
+    return KvLangManager::GetInstance()->GetText(key);
 }
 
 bool IsArabicLanguage(const wxString& code) {

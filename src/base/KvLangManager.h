@@ -13,9 +13,14 @@ namespace KvDownloader {
 class KvLangManager {
 public:
     using LanguageIndexSource = std::function<int()>;
+    using TempDirSource = std::function<wxString()>;
 
-    // The process's manager: the embedded table, the configuration store's language.
+    // The process's manager over the embedded table.
     static KvLangManager* GetInstance();
+    // Where managers take the current language and the temporary folder from. Both live in
+    // layers built on this one, which hand them over at start-up, before the first
+    // GetInstance(). Unset, the language is index 0 and there is no folder (so no table).
+    static void SetSources(LanguageIndexSource languageIndex, TempDirSource tempDir);
 
     // A manager of its own over the given table bytes; the index is asked for every line.
     KvLangManager(LanguageIndexSource languageIndex, std::string table);
@@ -44,6 +49,9 @@ private:
     std::string m_table;
     std::map<wxString, wxString> m_mapText;
 };
+
+// The process's translation of key: what every page shows for an English text.
+wxString Tr(const wxString& key);
 
 // True for "ar" and codes beginning with "ar-" or "ar_": the languages laid out right to left.
 bool IsArabicLanguage(const wxString& code);

@@ -67,6 +67,19 @@ public:
     // A page that closes stops receiving server answers.
     void DetachFrame(wxWindow* page);
 
+    // The API client's final-failure notice and its telemetry belong to the layers built on
+    // this one; the application hands them over at start-up, as it does the exit handler.
+    // Unset, the notice counts as not confirmed and nothing is reported.
+    struct ServerApiHooks {
+        // Shows message over page; true when the user answered OK.
+        std::function<bool(wxWindow* page, const wxString& message)> showFailureNotice;
+        // The failed package-address request: error text, retries made, error code.
+        std::function<void(const std::string& error, int retryCount, int code)> reportUrlFailure;
+        // The user was sent to the previous-downloads web page.
+        std::function<void()> reportGotoWeb;
+    };
+    static void SetServerApiHooks(ServerApiHooks hooks);
+
     // The vendor API client (ConfigManagerServerApi.cpp). Each request does nothing for a
     // null page; its answer arrives later on the GUI thread and fills the store. The package
     // address and channel requests are retried with back-off; the page is the parent of the
@@ -110,6 +123,7 @@ protected:
     void ReportDownloadURLFailure(int status, const wxString& error);
     // The final-failure notice; true when the user answered OK.
     bool ShowFailureNotice(const wxString& message);
+    static ServerApiHooks& Hooks();
 
     int m_iCurLang = 0;
     int m_iUrlRetryCount = 0;

@@ -16,8 +16,6 @@
 #include "base/KvTimings.h"
 #include "filemanager/ConfigManager.h"
 #include "net/KvWebRequestEvent.h"
-#include "trackReport/TrackReportManager.h"
-#include "ui/KvMessageBox.h"
 
 namespace KvDownloader {
 
@@ -220,9 +218,10 @@ void ConfigManager::RequestDownloadURL(wxWindow* page) {
     KV_LOG_ERROR("Failed to create web request for DownloadURL, RetryCount:%d", m_iUrlRetryCount);
     if (m_iUrlRetryCount >= kMaxRetries) {
         KV_LOG_ERROR("RequestDownloadURL creation failed after %d retries", m_iUrlRetryCount);
-        TrackReportManager::GetInstance()->ReportDownload("completed", "", false,
-                                                          "Failed to create web request",
-                                                          m_iUrlRetryCount, CreateRequestFailed);
+        if (Hooks().reportUrlFailure) {
+            Hooks().reportUrlFailure("Failed to create web request", m_iUrlRetryCount,
+                                     CreateRequestFailed);
+        }
         return;
     }
     RetryDownloadURL(" after creation failure");
@@ -290,9 +289,8 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     Json::Value root;
     wxString error;
     if (!ParseAnswer(answer, &root, &error)) {
-        if (m_pFrame) {
-            TrackReportManager::GetInstance()->ReportDownload("completed", "", false, kFailGetUrl,
-                                                              0, GetUrlFailed);
+        if (m_pFrame && Hooks().reportUrlFailure) {
+            Hooks().reportUrlFailure(kFailGetUrl, 0, GetUrlFailed);
         }
         KV_LOG_DEBUG("Failed to parse JSON: %s", error);
         return;
@@ -307,10 +305,11 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
 }
 
 void ConfigManager::ReportDownloadURLFailure(int status, const wxString& error) {
-    TrackReportManager* tracker = TrackReportManager::GetInstance();
-    tracker->ReportDownload("completed", "", false,
-                            wxString::Format("status:%d error:%s", status, error).utf8_string(),
-                            m_iUrlRetryCount, GetUrlFailed);
+    if (Hooks().reportUrlFailure) {
+        Hooks().reportUrlFailure(
+            wxString::Format("status:%d error:%s", status, error).utf8_string(), m_iUrlRetryCount,
+            GetUrlFailed);
+    }
     const KvLangManager* lang = KvLangManager::GetInstance();
     const wxString message = wxString::Format("%s(%s : %d)", lang->GetText(kLostPackage),
                                               lang->GetText("Error"), int(GetUrlFailed));
@@ -318,15 +317,24 @@ void ConfigManager::ReportDownloadURLFailure(int status, const wxString& error) 
     if (!ShowFailureNotice(message)) {
         return;
     }
-    tracker->ReportInstall("GotoWeb", "", false, "", 0);
+    if (Hooks().reportGotoWeb) {
+        Hooks().reportGotoWeb();
+    }
     OpenInBrowser(wxString::FromUTF8(KvBuildSettings::VendorWebBase()) + "/download/previous");
     ExitApplication();
 }
 
 bool ConfigManager::ShowFailureNotice(const wxString& message) {
-    const int buttonSet = KvMessageBox::kButtonsOk;
-    KvMessageBox notice(m_pFrame, message, wxString(), &buttonSet);
-    return notice.ShowModal() == wxID_OK;
+    return Hooks().showFailureNotice && Hooks().showFailureNotice(m_pFrame, message);
+}
+
+ConfigManager::ServerApiHooks& ConfigManager::Hooks() {
+    static ServerApiHooks hooks;
+    return hooks;
+}
+
+void ConfigManager::SetServerApiHooks(ServerApiHooks hooks) {
+    Hooks() = std::move(hooks);
 }
 
 void ConfigManager::OnChannelInfoResponse(KvWebRequestEvent& event) {

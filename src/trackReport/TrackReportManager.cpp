@@ -17,7 +17,6 @@ namespace KvDownloader {
 namespace {
 
 constexpr int kTrackRequestId = 2;
-const char* const kCompleted = "completed";
 
 std::string RandomAlnum(size_t length) {
     static const char kAlphabet[] =
@@ -158,7 +157,7 @@ void TrackReportManager::ReportScreenLeave(const std::string& installState, int 
 }
 
 bool TrackReportManager::FirstCompleted(const std::string& actionType, bool* sent) {
-    if (actionType != kCompleted) {
+    if (actionType != kStateCompleted) {
         return true;
     }
     const bool first = !*sent;

@@ -41,24 +41,28 @@ constexpr int kScrollBarWidth = 10;
 constexpr int kButtonMinWidth = 78;
 constexpr int kButtonHeight = 30;
 
-wxString Tr(const wxString& key) {
-    return KvLangManager::GetInstance()->GetText(key);
-}
-
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(AgreementFrame, KvDownloadFrame) EVT_ACTIVATE(AgreementFrame::OnActivate)
+wxBEGIN_EVENT_TABLE(AgreementFrame, KvDownloadFrame)
+    EVT_ACTIVATE(AgreementFrame::OnActivate)
     EVT_COMMAND(wxID_ANY, EVT_COUNTRY_INFO, AgreementFrame::OnCountryInfo)
-        EVT_MOUSE_CAPTURE_LOST(AgreementFrame::OnMouseCaptureLost) wxEND_EVENT_TABLE()
+    EVT_MOUSE_CAPTURE_LOST(AgreementFrame::OnMouseCaptureLost)
+wxEND_EVENT_TABLE()
 
-AgreementFrame::AgreementFrame(const wxString& title)
+AgreementFrame::AgreementFrame(const wxString& title, Requests requests)
     : KvDownloadFrame(title), m_scroll(1, kTextHeight) {
     BuildLayout();
+    if (requests == Requests::kNow) {
+        StartServerRequests();
+    }
+    Bind(wxEVT_CLOSE_WINDOW, &AgreementFrame::OnCloseWindow, this);
+}
+
+void AgreementFrame::StartServerRequests() {
     ConfigManager* config = ConfigManager::GetInstance();
     config->RequestCountryInfo(this);
     config->RequestChannelInfoByID(this);
     config->RequestDownloadURL(this);
-    Bind(wxEVT_CLOSE_WINDOW, &AgreementFrame::OnCloseWindow, this);
 }
 
 // Normally the page lives until the program ends; one destroyed earlier must not be sent the

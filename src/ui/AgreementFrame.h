@@ -19,8 +19,15 @@ class KvScrollBar;
 // package address is known by the time the install page needs it.
 class AgreementFrame : public KvDownloadFrame {
 public:
-    explicit AgreementFrame(const wxString& title);
+    enum class Requests { kNow, kLater };
+
+    // With Requests::kLater the caller starts the requests itself (StartServerRequests), so
+    // the program's start can show the page before anything goes out.
+    explicit AgreementFrame(const wxString& title, Requests requests = Requests::kNow);
     ~AgreementFrame() override;
+
+    // Country information, channel information and the package address, in this order.
+    void StartServerRequests();
 
     // For tests and the screenshots: the page's controls.
     wxWindow* GetCloseButton() const { return m_closeButton; }

@@ -25,6 +25,7 @@
 #include "ui/InstallProgress.h"
 #include "ui/KvColours.h"
 #include "ui/KvImageCarousel.h"
+#include "ui/KvPage.h"
 #include "ui/KvProgressBar.h"
 #include "ui/KvResourceImage.h"
 #include "ui/KvTextFit.h"
@@ -39,8 +40,8 @@ namespace KvDownloader {
 
 namespace {
 
-constexpr int kPageWidth = 826;
-constexpr int kPageHeight = 576;
+constexpr int kPageWidth = KvPage::kWidth;
+constexpr int kPageHeight = KvPage::kHeight;
 constexpr int kSlideHeight = 465;
 // Headline lines stay this far inside the page: the page width less 24 pixels a side.
 constexpr int kHeadlineWidth = kPageWidth - 2 * 24;
@@ -56,10 +57,6 @@ const char* const kCaptionKeys[] = {
     "Layers and Masks", "AI Background Removal", "Portrait Retouching", "Filters and Effects",
     "Color Correction", "RAW Photo Editing",     "Batch Processing",    "Collage Templates",
 };
-
-wxString Tr(const wxString& key) {
-    return KvLangManager::GetInstance()->GetText(key);
-}
 
 wxColour StatusColour() {
     return wxColour(255, 255, 255, 178);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/KvColours.h"
+#include "ui/KvPage.h"
 #include "ui/KvResourceImage.h"
 
 #ifdef __WXGTK__
@@ -19,8 +20,8 @@
 namespace KvDownloader {
 
 namespace {
-constexpr int kFrameWidth = 826;
-constexpr int kFrameHeight = 576;
+constexpr int kFrameWidth = KvPage::kWidth;
+constexpr int kFrameHeight = KvPage::kHeight;
 constexpr int kLeftImageWidth = 275;
 constexpr int kCloseSize = 24;
 constexpr int kCloseMargin = 24;
@@ -118,6 +119,18 @@ void KvDownloadFrame::PlaceCloseButton(bool onLeft) {
     m_closeButton->Raise();
     m_closeButton->Show();
     m_closeButton->Refresh();
+}
+
+void KvDownloadFrame::CallAfterFirstPaint(std::function<void()> work) {
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    m_mainPanel->Bind(wxEVT_PAINT, [this, pending](wxPaintEvent& event) {
+        event.Skip();
+        if (*pending) {
+            // After this paint has reached the screen, not inside it.
+            CallAfter(std::move(*pending));
+            *pending = nullptr;
+        }
+    });
 }
 
 void KvDownloadFrame::OnCloseButtonPaint(wxPaintEvent&) {

@@ -3,6 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 
+#include <functional>
+
 class wxBoxSizer;
 class wxGenericStaticBitmap;
 class wxPanel;
@@ -23,6 +25,9 @@ public:
 
     // A left press on the close button (not the release). Pages ask and may quit.
     virtual void OnCloseButtonClicked(wxMouseEvent& event) = 0;
+
+    // Runs work once, after the page's panel has been painted for the first time.
+    void CallAfterFirstPaint(std::function<void()> work);
 
 protected:
     wxPanel* m_mainPanel;

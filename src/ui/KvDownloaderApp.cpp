@@ -2,10 +2,16 @@
 
 #include <wx/image.h>
 
+#include "base/KvCommon.h"
+#include "base/KvLangManager.h"
 #include "base/KvLogger.h"
+#include "filemanager/ConfigManager.h"
+#include "filemanager/FileManager.h"
 #include "net/WebSession.h"
 #include "trackReport/TrackReportManager.h"
 #include "ui/AgreementFrame.h"
+#include "ui/KvResourceImage.h"
+#include "ui/PageDialogs.h"
 
 namespace KvDownloader {
 
@@ -17,39 +23,64 @@ bool KvDownloaderApp::EndedAsSecondInstance() {
     return s_endedAsSecondInstance;
 }
 
+void KvDownloaderApp::ConnectLayers() {
+    KvLangManager::SetSources([] { return ConfigManager::GetInstance()->GetLanguageIndex(); },
+                              [] { return FileManager::GetInstance()->GetTempDir(); });
+    ConfigManager::ServerApiHooks hooks;
+    hooks.showFailureNotice = [](wxWindow* page, const wxString& message) {
+        return PageDialogs::ShowNotice(page, message);
+    };
+    hooks.reportUrlFailure = [](const std::string& error, int retryCount, int code) {
+        TrackReportManager::GetInstance()->ReportDownload(kStateCompleted, "", false, error,
+                                                          retryCount, code);
+    };
+    hooks.reportGotoWeb = [] {
+        TrackReportManager::GetInstance()->ReportInstall("GotoWeb", "", false, "", 0);
+    };
+    ConfigManager::SetServerApiHooks(std::move(hooks));
+}
+
 bool KvDownloaderApp::OnInit() {
-    m_checker = new wxSingleInstanceChecker();
+    ConnectLayers();
+    m_checker = std::make_unique<wxSingleInstanceChecker>();
     if (m_checker->IsAnotherRunning()) {
         KV_LOG(wxString("[DEBUG] ") + "KvDownloader is opened ");
-        delete m_checker;
-        m_checker = nullptr;
+        m_checker.reset();
         s_endedAsSecondInstance = true;
         return false;
     }
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
-    TrackReportManager* tracker = TrackReportManager::GetInstance();
-    tracker->ReportAppStart("init");
-    tracker->ReportScreenView();
+    // The largest decodes on the way to the first page run beside the rest of its building.
+    KvResourceImage::Prefetch("images/left.jpg");
+    KvResourceImage::Prefetch("images/app_icon.png");
+    // The page's language and texts, made while the pictures decode.
+    ConfigManager::GetInstance();
+    KvLangManager::GetInstance();
     ShowFirstPage();
     return true;
 }
 
+// Telemetry's machine queries and the server requests are not needed for the first paint, so
+// they wait for it; they still go out in their order: start, screen view, then the requests.
 void KvDownloaderApp::ShowFirstPage() {
-    auto* page = new AgreementFrame("Pilvo");
+    auto* page = new AgreementFrame("Pilvo", AgreementFrame::Requests::kLater);
+    page->CallAfterFirstPaint([page] {
+        TrackReportManager* tracker = TrackReportManager::GetInstance();
+        tracker->ReportAppStart("init");
+        tracker->ReportScreenView();
+        page->StartServerRequests();
+    });
     page->Show();
 }
 
 int KvDownloaderApp::OnExit() {
     // Requests still in flight are abandoned; no transfer thread outlives the application.
     WebSession::ShutdownAll();
-    delete m_checker;
-    m_checker = nullptr;
+    m_checker.reset();
     return 0;
 }
 
-KvDownloaderApp::~KvDownloaderApp() {
-    delete m_checker;
-}
+KvDownloaderApp::~KvDownloaderApp() = default;
 
 }  // namespace KvDownloader

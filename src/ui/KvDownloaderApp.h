@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/snglinst.h>
 
+#include <memory>
+
 namespace KvDownloader {
 
 class KvDownloaderApp : public wxApp {
@@ -14,10 +16,15 @@ public:
     // True once OnInit has refused to run beside another instance.
     static bool EndedAsSecondInstance();
 
+    // Hands the lower layers what they use from the higher ones: the language manager its
+    // language and temporary folder, the server API client its failure notice and telemetry.
+    // Start-up does it first; tests do it as the program would.
+    static void ConnectLayers();
+
 private:
     void ShowFirstPage();
 
-    wxSingleInstanceChecker* m_checker = nullptr;
+    std::unique_ptr<wxSingleInstanceChecker> m_checker;
 };
 
 }  // namespace KvDownloader

@@ -3,6 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
+#include <string>
+
 namespace KvDownloader {
 
 // Pictures compiled into the program, decoded from memory by the registered image handlers.
@@ -14,6 +16,10 @@ public:
     static wxBitmap Bitmap(const wxString& name);
     // The picture scaled to size with bicubic quality; invalid when the picture is.
     static wxBitmap Scaled(const wxString& name, const wxSize& size);
+
+    // Starts decoding the picture on a worker thread; the next Image() of that name waits for
+    // this result instead of decoding again. The handlers must be registered before.
+    static void Prefetch(const std::string& name);
 };
 
 }  // namespace KvDownloader

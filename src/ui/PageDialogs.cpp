@@ -11,10 +11,6 @@ namespace KvDownloader {
 namespace PageDialogs {
 
 namespace {
-wxString Tr(const wxString& key) {
-    return KvLangManager::GetInstance()->GetText(key);
-}
-
 PathAnswer& PathAnswerSlot() {
     static PathAnswer answer;
     return answer;

@@ -1,15 +1,16 @@
 #include "ui/RtlText.h"
 
+#include "ui/KvPage.h"
+
 namespace KvDownloader {
 
 namespace {
-constexpr int kPageWidth = 826;
 constexpr wchar_t kRightToLeftEmbedding = 0x202B;
 constexpr wchar_t kPopDirectionalFormatting = 0x202C;
 }  // namespace
 
 int MirrorX(int x, int width) {
-    return kPageWidth - x - width;
+    return KvPage::kWidth - x - width;
 }
 
 wxString WrapRtlLines(const wxString& text) {

@@ -47,10 +47,6 @@ bool HasEnoughDiskSpace(const wxString& path, int neededMiB) {
     return FileManager::GetInstance()->HasEnoughDiskSpace(path, neededMiB);
 }
 
-wxString Tr(const wxString& key) {
-    return KvLangManager::GetInstance()->GetText(key);
-}
-
 wxFont LabelFont() {
     return wxFont(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
 }
@@ -83,8 +79,7 @@ SettingFrame::SettingFrame(const wxString& title) : KvDownloadFrame(title) {
 SettingFrame::~SettingFrame() {
     if (m_pWaitTimer) {
         m_pWaitTimer->Stop();
-        delete m_pWaitTimer;
-        m_pWaitTimer = nullptr;
+        m_pWaitTimer.reset();
     }
 }
 
@@ -237,7 +232,7 @@ void SettingFrame::SetInstallEnabled(bool enabled) {
 void SettingFrame::SetWaitingForUrl(bool waiting) {
     if (waiting) {
         if (!m_pWaitTimer) {
-            m_pWaitTimer = new wxTimer(this);
+            m_pWaitTimer = std::make_unique<wxTimer>(this);
             Bind(wxEVT_TIMER, &SettingFrame::OnWaitTimer, this, m_pWaitTimer->GetId());
         }
         m_pWaitTimer->Start(KvTimings::Ms(kWaitTickMs));

@@ -3,6 +3,7 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <memory>
 
 #include <wx/panel.h>
 
@@ -39,7 +40,7 @@ public:
     wxTextCtrl* GetErrorText() const { return m_pErrorText; }
     KvButton* GetInstallButton() const { return m_pInstallButton; }
     KvButton* GetCancelButton() const { return m_pCancelButton; }
-    bool IsWaitingForUrl() const { return m_pWaitTimer != nullptr && m_pWaitTimer->IsRunning(); }
+    bool IsWaitingForUrl() const { return m_pWaitTimer && m_pWaitTimer->IsRunning(); }
 
 protected:
     void OnCloseButtonClicked(wxMouseEvent& event) override;
@@ -79,7 +80,7 @@ private:
     wxTextCtrl* m_pErrorText = nullptr;
     KvButton* m_pInstallButton = nullptr;
     KvButton* m_pCancelButton = nullptr;
-    wxTimer* m_pWaitTimer = nullptr;
+    std::unique_ptr<wxTimer> m_pWaitTimer;
 
     // The spinner picture shown next; shared by every setting page of the process.
     static int s_nSpinnerFrame;

@@ -15,6 +15,7 @@
 #include "common/PrivateDisplay.h"
 #include "common/TestEnv.h"
 #include "net/WebSession.h"
+#include "ui/KvDownloaderApp.h"
 
 namespace KvTest {
 
@@ -47,6 +48,7 @@ public:
 
 int RunUnitTests(int argc, char** argv) {
     TestEnv::Init();
+    KvDownloader::KvDownloaderApp::ConnectLayers();
     testing::InitGoogleTest(&argc, argv);
     wxInitializer init;
     if (!init.IsOk()) {
@@ -59,6 +61,7 @@ int RunUnitTests(int argc, char** argv) {
 
 int RunGuiTests(int argc, char** argv) {
     TestEnv::Init();
+    KvDownloader::KvDownloaderApp::ConnectLayers();
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (CTest does it to register them) must work without a display.
     if (GTEST_FLAG_GET(list_tests)) {
