@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/TelemetryEnvelope.h"
+
 namespace KvTest {
 
 namespace {
@@ -216,19 +218,10 @@ std::vector<LocalVendor::Request> LocalVendor::Requests(const std::string& path)
 }
 
 std::vector<Json::Value> LocalVendor::Telemetry() const {
-    const std::string prefix = "data_list=";
-    const std::string suffix = "&is_base64=1&gzip=0";
     std::vector<Json::Value> events;
     for (const Request& request : Requests("/v1/event/send")) {
-        const std::string& body = request.body;
-        Json::Value array;
-        if (body.size() >= prefix.size() + suffix.size() && body.rfind(prefix, 0) == 0) {
-            const wxMemoryBuffer bytes = wxBase64Decode(
-                body.substr(prefix.size(), body.size() - prefix.size() - suffix.size()));
-            Parse(std::string(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen()),
-                  &array);
-        }
-        events.push_back(array.isArray() ? array[0] : Json::Value());
+        const TelemetryEnvelope::Decoded decoded = TelemetryEnvelope::Decode(request.body);
+        events.push_back(decoded.ok ? decoded.event : Json::Value());
     }
     return events;
 }

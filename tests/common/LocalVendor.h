@@ -81,7 +81,7 @@ public:
     // Requests recorded so far whose path (without query) equals path, or all when empty.
     std::vector<Request> Requests(const std::string& path = std::string()) const;
     // The telemetry events posted so far ("/v1/event/send"), each body decoded to its event
-    // (null for a body that is not the expected form).
+    // by TelemetryEnvelope (null for a body it refuses).
     std::vector<Json::Value> Telemetry() const;
     // nginx's access log, one JSON object per request: method, uri, status, range, bytes.
     std::vector<Json::Value> AccessLog() const;

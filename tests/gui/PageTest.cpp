@@ -1,7 +1,5 @@
 #include "gui/PageTest.h"
 
-#include <wx/base64.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -34,28 +32,8 @@ std::vector<std::string> Lines(const std::string& path) {
     return lines;
 }
 
-Json::Value DecodeEvent(const std::string& body) {
-    const std::string prefix = "data_list=";
-    const std::string suffix = "&is_base64=1&gzip=0";
-    if (body.size() < prefix.size() + suffix.size()) {
-        return Json::Value();
-    }
-    const wxMemoryBuffer bytes =
-        wxBase64Decode(body.substr(prefix.size(), body.size() - prefix.size() - suffix.size()));
-    std::istringstream in(
-        std::string(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen()));
-    Json::Value array;
-    std::string errors;
-    Json::parseFromStream(Json::CharReaderBuilder(), in, &array, &errors);
-    return array[0];
-}
-
 std::vector<Json::Value> AllEvents() {
-    std::vector<Json::Value> events;
-    for (const auto& request : LocalVendor::Shared().Requests("/v1/event/send")) {
-        events.push_back(DecodeEvent(request.body));
-    }
-    return events;
+    return LocalVendor::Shared().Telemetry();
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <sys/stat.h>
-#include <wx/base64.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "base/KvCommon.h"
 #include "common/ChildProcess.h"
@@ -26,18 +24,10 @@ namespace {
 
 // The install events the vendor's telemetry endpoint received, decoded.
 std::vector<Json::Value> InstallEventsReceived(const LocalVendor& vendor) {
-    const std::string prefix = "data_list=";
     std::vector<Json::Value> events;
-    for (const LocalVendor::Request& request : vendor.Requests("/v1/event/send")) {
-        const std::string body = request.body.substr(0, request.body.find('&'));
-        const wxMemoryBuffer bytes = wxBase64Decode(body.substr(prefix.size()));
-        std::istringstream text(
-            std::string(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen()));
-        Json::Value array;
-        std::string errors;
-        if (Json::parseFromStream(Json::CharReaderBuilder(), text, &array, &errors) &&
-            array[0]["$action"] == "install") {
-            events.push_back(array[0]);
+    for (const Json::Value& event : vendor.Telemetry()) {
+        if (event["$action"] == "install") {
+            events.push_back(event);
         }
     }
     return events;

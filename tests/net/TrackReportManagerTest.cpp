@@ -1,20 +1,18 @@
 #include <gtest/gtest.h>
-#include <wx/base64.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/LocalVendor.h"
 #include "common/LogWatch.h"
+#include "common/TelemetryEnvelope.h"
 #include "common/TestMain.h"
 #include "filemanager/ConfigManager.h"
 #include "trackReport/TrackReportManager.h"
@@ -24,8 +22,6 @@ using KvTest::LocalVendor;
 
 namespace {
 
-const char* const kPrefix = "data_list=";
-const char* const kSuffix = "&is_base64=1&gzip=0";
 const std::regex kUuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
 
 // A manager of its own per test, so no state leaks from one test into the next.
@@ -66,26 +62,12 @@ protected:
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.Header("Content-Type"), "application/json");
         EXPECT_EQ(request.Header("accept"), "accept: text/plain");
-        const std::string& body = request.body;
-        const size_t prefix = std::strlen(kPrefix);
-        const size_t suffix = std::strlen(kSuffix);
+        const KvTest::TelemetryEnvelope::Decoded decoded =
+            KvTest::TelemetryEnvelope::Decode(request.body);
+        EXPECT_TRUE(decoded.ok) << decoded.error;
         Posted posted;
-        if (body.compare(0, prefix, kPrefix) != 0 || body.size() < prefix + suffix ||
-            body.compare(body.size() - suffix, suffix, kSuffix) != 0) {
-            ADD_FAILURE() << "body: " << body;
-            return posted;
-        }
-        const std::string base64 = body.substr(prefix, body.size() - prefix - suffix);
-        EXPECT_TRUE(std::regex_match(base64, std::regex("[A-Za-z0-9+/]*={0,2}")));
-        EXPECT_EQ(base64.size() % 4, 0u);
-        const wxMemoryBuffer bytes = wxBase64Decode(base64);
-        posted.text.assign(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen());
-        Json::Value array;
-        std::istringstream in(posted.text);
-        std::string errors;
-        EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &array, &errors));
-        EXPECT_TRUE(array.isArray() && array.size() == 1) << posted.text;
-        posted.event = array[0];
+        posted.text = decoded.text;
+        posted.event = decoded.event;
         // Written by the default stream writer: the same text comes out of it again.
         EXPECT_EQ(posted.text,
                   "[" + Json::writeString(Json::StreamWriterBuilder(), posted.event) + "]");
