@@ -120,7 +120,7 @@ TEST_F(PageFlowTest, AgreeChooseInstallAndEnd) {
 
 // The package is missing on the server: after the downloader's retries the error box names
 // the code, and "OK" opens the package address in the browser and ends the program.
-TEST_F(PageFlowTest, DownloadThatFailsForGoodOffersTheBrowser) {
+TEST_F(PageFlowTest, AgreeThenADownloadThatFailsForGoodOffersTheBrowser) {
     ServePackage(false);
     SettingFrame* setting = AgreeAndChooseFolder();
     ASSERT_NE(nullptr, setting);
