@@ -32,7 +32,7 @@ CANCEL_TITLE = [
     "Bạn sắp hủy quá trình cài đặt.",
     "インストールをキャンセルしようとしています。",
     "설치를 취소하려고 합니다.",
-    "Installation wirklich abbrechen?",
+    "Sie brechen die Installation gerade ab.",
     "Vous êtes sur le point d'annuler l'installation.",
     "Está a punto de cancelar la instalación.",
     "Stai per annullare l'installazione.",
@@ -88,9 +88,9 @@ INTERFACE_ROWS = [
         "Instalando", "Installazione in corso", "A instalar", "Instalando", "正在安裝",
         "Instalowanie", "Instalando", "جارٍ التثبيت"]),
     ("Licensing Agreement", [
-        "Thỏa thuận cấp phép", "使用許諾契約", "라이선스 계약", "Lizenzvereinbarung",
-        "Contrat de licence", "Acuerdo de licencia", "Contratto di licenza",
-        "Contrato de licença", "Acuerdo de licencia", "授權合約", "Umowa licencyjna",
+        "Thỏa thuận cấp phép", "使用許諾契約", "라이선스 계약", "Lizenzvertrag",
+        "Contrat de licence", "Contrato de licencia", "Contratto di licenza",
+        "Contrato de licença", "Contrato de licencia", "授權合約", "Umowa licencyjna",
         "Contrato de licença", "اتفاقية الترخيص"]),
     ("Print", [
         "In", "印刷", "인쇄", "Drucken", "Imprimer", "Imprimir", "Stampa", "Imprimir",
@@ -170,13 +170,13 @@ INTERFACE_ROWS = [
         "O Pilvo não será instalado no seu computador. Sair mesmo assim?",
         "لن يتم تثبيت Pilvo على جهاز الكمبيوتر الخاص بك. هل تريد الخروج على أي حال؟"]),
     ("Continue", [
-        "Tiếp tục", "続行", "계속", "Fortfahren", "Continuer", "Continuar", "Continua",
+        "Tiếp tục", "続行", "계속", "Fortsetzen", "Continuer", "Continuar", "Continua",
         "Continuar", "Continuar", "繼續", "Kontynuuj", "Continuar", "متابعة"]),
     ("Exit", [
         "Thoát", "終了", "종료", "Beenden", "Quitter", "Salir", "Esci", "Sair", "Salir", "結束",
         "Zakończ", "Sair", "خروج"]),
     ("Installation Location", [
-        "Vị trí cài đặt", "インストール先", "설치 위치", "Installationsort",
+        "Vị trí cài đặt", "インストール先", "설치 위치", "Installationsordner",
         "Emplacement d'installation", "Ubicación de instalación", "Percorso di installazione",
         "Localização da instalação", "Ubicación de instalación", "安裝位置",
         "Lokalizacja instalacji", "Local de instalação", "موقع التثبيت"]),
@@ -280,7 +280,7 @@ FEATURE_NAMES = [
         "Capas y máscaras", "圖層與遮色片", "Warstwy i maski", "Camadas e máscaras",
         "الطبقات والأقنعة"]),
     ("AI Background Removal", [
-        "Xóa phông nền bằng AI", "AI による背景除去", "AI 배경 제거", "KI-Hintergrundentfernung",
+        "Tách nền bằng AI", "AI による背景除去", "AI 배경 제거", "KI-Hintergrundentfernung",
         "Détourage par IA", "Eliminación de fondo con IA",
         "Rimozione dello sfondo con IA", "Remoção de fundo com IA",
         "Eliminación de fondo con IA", "AI 去除背景", "Usuwanie tła za pomocą AI",
@@ -329,7 +329,7 @@ HEADLINES = [
         "Explore por conta própria inúmeros recursos.", "اكتشف بنفسك ميزات لا حصر لها."]),
     ("Unleash your creativity with Pilvo. The possibilities are infinite.", [
         "Giải phóng sức sáng tạo cùng Pilvo. Khả năng là vô hạn.",
-        "Pilvo で創造力を解き放とう。可能性は無限大です。",
+        "Pilvo で創造力を解き放ちましょう。可能性は無限大です。",
         "Pilvo로 창의력을 마음껏 펼치세요. 가능성은 무한합니다.",
         "Entfesseln Sie Ihre Kreativität mit Pilvo. Die Möglichkeiten sind grenzenlos.",
         "Libérez votre créativité avec Pilvo. Les possibilités sont infinies.",
@@ -415,7 +415,7 @@ SLOGANS = [
         "幾分鐘內打造驚豔設計", "Twórz zachwycające projekty w kilka minut",
         "Crie artes incríveis em minutos", "أنشئ تصميمات مذهلة في دقائق"]),
     ("Hundreds of ready-made templates", [
-        "Hàng trăm mẫu có sẵn", "数百種類のテンプレート", "수백 가지 기본 템플릿",
+        "Hàng trăm mẫu có sẵn", "数百種類のテンプレート", "수백 가지 완성형 템플릿",
         "Hunderte fertige Vorlagen", "Des centaines de modèles prêts à l'emploi",
         "Cientos de plantillas listas para usar", "Centinaia di modelli pronti all'uso",
         "Centenas de modelos prontos a usar", "Cientos de plantillas listas para usar",
