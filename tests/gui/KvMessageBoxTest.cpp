@@ -284,6 +284,7 @@ TEST(KvMessageBox, QuitBoxBreaksWhereEachLanguageAllows) {
         KvMessageBox box(frame.Frame(), message, Text(kTitleKey), &set);
         const Shown shown = ShowAndClick(box, Text("Exit"));
         EXPECT_EQ(shown.result, wxID_CANCEL);
+        ScreenGrab::Save(shown.image, std::string("KvMessageBox_quit_") + c.language);
         ASSERT_EQ(shown.texts.size(), 2u);
         const wxString& shownMessage = shown.texts[1];
 
