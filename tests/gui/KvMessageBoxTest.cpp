@@ -39,6 +39,7 @@ public:
     explicit Language(const char* tag) {
         Use(KvDownloader::ConfigManager::LanguageIndexForTag(tag));
     }
+    explicit Language(int index) { Use(index); }
     ~Language() { Use(0); }
 
 private:
@@ -273,18 +274,19 @@ TEST(KvMessageBox, QuitBoxBreaksWhereEachLanguageAllows) {
     KvTest::TestFrame frame;
     const int set = KvMessageBox::kButtonsContinueExit;
     const wxString punctuation = wxString::FromUTF8(".?!\u3002\uFF1F\uFF01\uFF0C\u3001");
-    const struct {
-        const char* language;
-        bool spaced;
-    } cases[] = {{"zh-TW", false}, {"ja", false}, {"en", true}, {"de", true}, {"ko", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.language);
-        Language language(c.language);
+    // By language index; only Japanese (2) and Chinese (10) write without spaces.
+    const char* const codes[] = {"en", "vi", "ja",    "ko",      "de", "fr",    "es",
+                                 "it", "pt", "es_Es", "zh-Hant", "pl", "pt-br", "ar"};
+    for (int index = 0; index < 14; ++index) {
+        const std::string code = codes[index];
+        const bool spaced = index != 2 && index != 10;
+        SCOPED_TRACE(code);
+        Language language(index);
         const wxString message = Text(kQuitMessage);
         KvMessageBox box(frame.Frame(), message, Text(kTitleKey), &set);
         const Shown shown = ShowAndClick(box, Text("Exit"));
         EXPECT_EQ(shown.result, wxID_CANCEL);
-        ScreenGrab::Save(shown.image, std::string("KvMessageBox_quit_") + c.language);
+        ScreenGrab::Save(shown.image, "KvMessageBox_quit_" + code);
         ASSERT_EQ(shown.texts.size(), 2u);
         const wxString& shownMessage = shown.texts[1];
 
@@ -306,7 +308,7 @@ TEST(KvMessageBox, QuitBoxBreaksWhereEachLanguageAllows) {
             EXPECT_FALSE(letters.Strip(wxString::both).empty()) << line.utf8_string();
         }
         wxString flat = shownMessage;
-        if (c.spaced) {
+        if (spaced) {
             flat.Replace("\n", " ");
             EXPECT_EQ(flat, message);
         } else {
