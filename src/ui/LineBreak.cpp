@@ -1,11 +1,12 @@
 #include "ui/LineBreak.h"
 
+// The toolkit's wrapper breaks only at spaces and has no line-break iterator, so the few rules
+// the installer's texts need live here.
+
 namespace KvDownloader {
 
 namespace {
 
-// The toolkit's wrapper breaks only at spaces and has no line-break iterator, so the few rules
-// the installer's texts need live here.
 bool IsIdeographic(wxUniChar c) {
     const wxUint32 u = c.GetValue();
     return (u >= 0x2E80 && u <= 0x312F) ||  // radicals, CJK punctuation, kana, bopomofo
