@@ -14,6 +14,7 @@
 #include "ui/KvButton.h"
 #include "ui/KvControlPaint.h"
 #include "ui/KvResourceImage.h"
+#include "ui/LineBreak.h"
 
 namespace KvDownloader {
 
@@ -152,34 +153,41 @@ wxString KvMessageBox::WrapText(const wxString& text, int width, const wxFont& f
     wxString result;
     int lineWidth = 0;
     size_t lineStart = 0;
-    long lastBreak = -1;
+    long lastBlank = -1;  // the line's last blank, which a break turns into the line feed
+    long lastGap = -1;    // where the line may break between two characters without a blank
     for (const wxUniChar c : text) {
         if (c == '\n') {
             result += '\n';
             lineWidth = 0;
             lineStart = result.length();
-            lastBreak = -1;
+            lastBlank = lastGap = -1;
             continue;
+        }
+        if (result.length() > lineStart && CanBreakBetween(result.Last(), c)) {
+            lastGap = static_cast<long>(result.length());
         }
         const int w = widthOf(c);
         if (lineWidth + w > width && lineWidth > 0) {
-            if (lastBreak < static_cast<long>(lineStart)) {
-                result += '\n';
-                lineWidth = 0;
+            if (lastGap > lastBlank) {
+                result.insert(lastGap, 1, '\n');
+                lineStart = lastGap + 1;
+            } else if (lastBlank >= static_cast<long>(lineStart)) {
+                result[lastBlank] = '\n';
+                lineStart = lastBlank + 1;
             } else {
-                result[lastBreak] = '\n';
-                lineWidth = 0;
-                for (size_t i = lastBreak + 1; i < result.length(); ++i) {
-                    lineWidth += widthOf(result[i]);
-                }
+                result += '\n';
+                lineStart = result.length();
             }
-            lineStart = result.length();
-            lastBreak = -1;
+            lineWidth = 0;
+            for (size_t i = lineStart; i < result.length(); ++i) {
+                lineWidth += widthOf(result[i]);
+            }
+            lastBlank = lastGap = -1;
         }
         result += c;
         lineWidth += w;
         if (IsBlank(c)) {
-            lastBreak = static_cast<long>(result.length()) - 1;
+            lastBlank = static_cast<long>(result.length()) - 1;
         }
     }
     return result;

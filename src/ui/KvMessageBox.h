@@ -24,7 +24,9 @@ public:
                  const int* buttonSet);
 
     // The text with line feeds so that no line is wider than width in font: a line breaks at
-    // its last blank (which becomes the line feed), or between characters when it has none.
+    // its last blank (which becomes the line feed) or, in Chinese and Japanese, at the last
+    // place between two characters where those languages allow a break, whichever comes later;
+    // between any two characters when it has neither.
     wxString WrapText(const wxString& text, int width, const wxFont& font);
 
     // The box's height for contents of the given height: 200 to 600, and at most 0.8 times the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -38,6 +39,7 @@ public:
     explicit Language(const char* tag) {
         Use(KvDownloader::ConfigManager::LanguageIndexForTag(tag));
     }
+    explicit Language(int index) { Use(index); }
     ~Language() { Use(0); }
 
 private:
@@ -64,6 +66,7 @@ struct Shown {
     int result = 0;
     std::vector<wxString> labels;  // left to right
     std::vector<wxRect> rects;     // where they were drawn
+    std::vector<wxString> texts;   // the title's and the message's lines, top to bottom
     wxImage image;
 };
 
@@ -74,6 +77,18 @@ Shown ShowAndClick(KvMessageBox& box, const wxString& label) {
     wxTimer act;
     act.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         shown.image = ScreenGrab::Of(&box);
+        std::vector<wxStaticText*> texts;
+        for (wxWindow* child : box.GetChildren()) {
+            if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+                texts.push_back(text);
+            }
+        }
+        std::sort(texts.begin(), texts.end(), [](wxStaticText* a, wxStaticText* b) {
+            return ScreenGrab::OriginInTopLevel(a).y < ScreenGrab::OriginInTopLevel(b).y;
+        });
+        for (wxStaticText* text : texts) {
+            shown.texts.push_back(text->GetLabel());
+        }
         for (KvButton* button : ButtonsLeftToRight(&box)) {
             shown.labels.push_back(button->GetLabel());
             shown.rects.emplace_back(ScreenGrab::OriginInTopLevel(button), button->GetSize());
@@ -250,4 +265,58 @@ TEST(KvMessageBox, ButtonFacesAndLabelsShowTheirColours) {
     }
     // The box itself is white and square-cornered.
     EXPECT_TRUE(ScreenGrab::Near(ScreenGrab::At(shown.image, 0, 0), *wxWHITE));
+}
+
+// The quit box as each language shows it: Chinese and Japanese, written without spaces, break
+// between characters where they allow it, leaving neither the product's name nor a lone
+// punctuation mark on a line; spaced languages still break only at their blanks.
+TEST(KvMessageBox, QuitBoxBreaksWhereEachLanguageAllows) {
+    KvTest::TestFrame frame;
+    const int set = KvMessageBox::kButtonsContinueExit;
+    const wxString punctuation = wxString::FromUTF8(".?!\u3002\uFF1F\uFF01\uFF0C\u3001");
+    // By language index; only Japanese (2) and Chinese (10) write without spaces.
+    const char* const codes[] = {"en", "vi", "ja",    "ko",      "de", "fr",    "es",
+                                 "it", "pt", "es_Es", "zh-Hant", "pl", "pt-br", "ar"};
+    for (int index = 0; index < 14; ++index) {
+        const std::string code = codes[index];
+        const bool spaced = index != 2 && index != 10;
+        SCOPED_TRACE(code);
+        Language language(index);
+        const wxString message = Text(kQuitMessage);
+        KvMessageBox box(frame.Frame(), message, Text(kTitleKey), &set);
+        const Shown shown = ShowAndClick(box, Text("Exit"));
+        EXPECT_EQ(shown.result, wxID_CANCEL);
+        ScreenGrab::Save(shown.image, "KvMessageBox_quit_" + code);
+        ASSERT_EQ(shown.texts.size(), 2u);
+        const wxString& shownMessage = shown.texts[1];
+
+        wxClientDC dc(&box);
+        dc.SetFont(box.GetFont());
+        const wxArrayString lines = wxSplit(shownMessage, '\n', '\0');
+        EXPECT_GT(lines.size(), 1u) << "the message fits one line: the case tests nothing";
+        for (const wxString& line : lines) {
+            int width = 0;
+            for (const wxUniChar ch : line) {
+                width += dc.GetTextExtent(wxString(ch)).x;
+            }
+            EXPECT_LE(width, 228) << line.utf8_string();
+            EXPECT_NE(line.Strip(wxString::both), "Pilvo");
+            wxString letters = line;
+            for (const wxUniChar p : punctuation) {
+                letters.Replace(wxString(p), "");
+            }
+            EXPECT_FALSE(letters.Strip(wxString::both).empty()) << line.utf8_string();
+        }
+        wxString flat = shownMessage;
+        if (spaced) {
+            flat.Replace("\n", " ");
+            EXPECT_EQ(flat, message);
+        } else {
+            flat.Replace("\n", "");
+            wxString original = message;
+            original.Replace(" ", "");
+            flat.Replace(" ", "");
+            EXPECT_EQ(flat, original);
+        }
+    }
 }

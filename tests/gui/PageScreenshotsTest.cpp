@@ -23,7 +23,9 @@ namespace {
 const struct {
     int index;
     const char* code;
-} kLanguages[] = {{0, "en"}, {13, "ar"}, {2, "ja"}};
+} kLanguages[] = {{0, "en"},       {1, "vi"},  {2, "ja"},     {3, "ko"}, {4, "de"},
+                  {5, "fr"},       {6, "es"},  {7, "it"},     {8, "pt"}, {9, "es_Es"},
+                  {10, "zh-Hant"}, {11, "pl"}, {12, "pt-br"}, {13, "ar"}};
 
 class PageScreenshotsTest : public PageTest {
 protected:
@@ -96,6 +98,10 @@ TEST_F(PageScreenshotsTest, InstallPage) {
         page->GetCarousel()->Play(8);
         EXPECT_EQ(8, page->GetCurrentSlide());
         Shoot(page, std::string("install_headline_") + language.code);
+        // Slide 7, in its language's variant or the picture alone under the caption.
+        page->GetCarousel()->Play(6);
+        EXPECT_EQ(6, page->GetCurrentSlide());
+        Shoot(page, std::string("install_slide7_") + language.code);
         page->Destroy();
         KvTest::PumpEvents(20);
     }

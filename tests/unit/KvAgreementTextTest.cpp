@@ -5,6 +5,7 @@
 
 #include "KvResources.h"
 #include "base/KvAgreementText.h"
+#include "base/KvLangManager.h"
 
 using namespace KvDownloader;
 
@@ -27,6 +28,32 @@ bool Embedded(const char* name, std::string* bytes) {
     }
     bytes->assign(reinterpret_cast<const char*>(data), size);
     return true;
+}
+
+bool IsNbsp(wxUniChar c) {
+    return c == 0x00A0 || c == 0x202F;
+}
+
+// Whether text holds label between quotation marks of any of the languages' styles (French
+// puts a no-break space inside its guillemets).
+bool QuotesExactly(const wxString& text, const wxString& label) {
+    static const wxString kOpening = wxString::FromUTF8("\"\u201C\u201E\u00AB\u300C");
+    static const wxString kClosing = wxString::FromUTF8("\"\u201D\u201C\u00BB\u300D");
+    for (size_t at = text.find(label); at != wxString::npos; at = text.find(label, at + 1)) {
+        size_t before = at;
+        while (before > 0 && IsNbsp(text[before - 1])) {
+            --before;
+        }
+        size_t after = at + label.length();
+        while (after < text.length() && IsNbsp(text[after])) {
+            ++after;
+        }
+        if (before > 0 && after < text.length() && kOpening.Find(text[before - 1]) != wxNOT_FOUND &&
+            kClosing.Find(text[after]) != wxNOT_FOUND) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -56,5 +83,24 @@ TEST(GetAgreementText, IndexesOutsideTheLanguagesGiveEnglish) {
     ASSERT_FALSE(english.empty());
     for (int index : {-1, 14, 1000}) {
         EXPECT_EQ(english, GetAgreementText(index)) << index;
+    }
+}
+
+TEST(GetAgreementText, EachLanguageQuotesItsOwnButtonsAsTheTableWritesThem) {
+    const std::string table = KvLangManager::EmbeddedTable();
+    for (int index = 0; index < 14; ++index) {
+        SCOPED_TRACE(kNames[index]);
+        KvLangManager lang([index] { return index; }, table);
+        const wxString agree = lang.GetText("I Agree");
+        const wxString disagree = lang.GetText("Disagree");
+        const wxString text = GetAgreementText(index);
+        // The opening paragraph names both buttons.
+        const wxString opening = text.AfterFirst('\n').BeforeFirst('\r');
+        EXPECT_TRUE(QuotesExactly(opening, agree)) << agree.utf8_string();
+        EXPECT_TRUE(QuotesExactly(opening, disagree)) << disagree.utf8_string();
+        // So does the privacy section, which says what is sent before either is pressed.
+        const wxString rest = text.AfterFirst('\n').AfterFirst('\n');
+        EXPECT_TRUE(QuotesExactly(rest, agree)) << agree.utf8_string();
+        EXPECT_TRUE(QuotesExactly(rest, disagree)) << disagree.utf8_string();
     }
 }

@@ -48,7 +48,7 @@ TEST(KvLangManager, LooksUpTheEmbeddedTableByLanguageIndex) {
         {12, "Save", "Salvar"},
         {8, "Save", "Guardar"},
         {5, "You’re about to cancel the installation.",
-         "Vous êtes sur le point d'annuler l'installation."},
+         "Vous êtes sur le point d’annuler l’installation."},
         // Not keys: a typo, another case, a changed wording come back unchanged.
         {2, "Prnt", "Prnt"},
         {2, "print", "print"},

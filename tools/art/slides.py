@@ -285,9 +285,10 @@ def slide_filters():
     return c
 
 
-# Slide 7 (batch processing) carries its headline in the reader's language.
+# Slide 7 (batch processing) carries its headline in the reader's language; every other
+# language gets the picture alone, since the page's translated caption is drawn over it.
 HEADLINES = {
-    "default": ("Edit hundreds", "of photos at once"),
+    "default": (),
     "es": ("Edita cientos", "de fotos a la vez"),
     "ja": ("数百枚の写真を", "一括編集"),
     "ko": ("수백 장의 사진을", "한 번에 편집"),
@@ -316,6 +317,8 @@ def slide_headline(lang, background):
             m = text(x, y0 + i * lead, s, FONT_CJK_BOLD, size, anchor="ls", index=CJK_FACE[face])
         c.paint(m.shifted(0, 6), (0, 0, 0), opacity=0.35, blur=10)
         c.paint(m, (255, 255, 255))
+    if not lines:
+        return c
     c.paint(rrect(x, y0 + len(lines) * lead - 70, x + 150, y0 + len(lines) * lead - 54, 8), ACCENT)
     return c
 

@@ -32,8 +32,8 @@ CANCEL_TITLE = [
     "Bạn sắp hủy quá trình cài đặt.",
     "インストールをキャンセルしようとしています。",
     "설치를 취소하려고 합니다.",
-    "Installation wirklich abbrechen?",
-    "Vous êtes sur le point d'annuler l'installation.",
+    "Sie brechen die Installation gerade ab.",
+    "Vous êtes sur le point d’annuler l’installation.",
     "Está a punto de cancelar la instalación.",
     "Stai per annullare l'installazione.",
     "Está prestes a cancelar a instalação.",
@@ -49,7 +49,7 @@ NO_PERMISSION_PATH = [
     "Pilvo にはこのフォルダーの読み取りまたは書き込みの権限がありません。別のパスを選択してください。",
     "Pilvo에 이 폴더의 읽기 또는 쓰기 권한이 없습니다. 다른 경로를 선택하세요.",
     "Pilvo hat keine Lese- oder Schreibberechtigung für diesen Ordner. Bitte wählen Sie einen anderen Pfad.",
-    "Pilvo n'a pas l'autorisation de lire ou d'écrire dans ce dossier. Veuillez choisir un autre chemin.",
+    "Pilvo n’a pas l’autorisation de lire ou d’écrire dans ce dossier. Veuillez choisir un autre chemin.",
     "Pilvo no tiene permiso para leer ni escribir en esta carpeta. Seleccione otra ruta.",
     "Pilvo non dispone dell'autorizzazione per leggere o scrivere in questa cartella. Seleziona un percorso diverso.",
     "O Pilvo não tem permissão para ler ou escrever nesta pasta. Selecione outro caminho.",
@@ -65,7 +65,7 @@ NO_PERMISSION_FOLDER = [
     "Pilvo にはこのフォルダーの読み取りまたは書き込みの権限がありません。別のフォルダーを選択してください。",
     "Pilvo에 이 폴더의 읽기 또는 쓰기 권한이 없습니다. 다른 폴더를 선택하세요.",
     "Pilvo hat keine Lese- oder Schreibberechtigung für diesen Ordner. Bitte wählen Sie einen anderen Ordner.",
-    "Pilvo n'a pas l'autorisation de lire ou d'écrire dans ce dossier. Veuillez choisir un autre dossier.",
+    "Pilvo n’a pas l’autorisation de lire ou d’écrire dans ce dossier. Veuillez choisir un autre dossier.",
     "Pilvo no tiene permiso para leer ni escribir en esta carpeta. Seleccione otra carpeta.",
     "Pilvo non dispone dell'autorizzazione per leggere o scrivere in questa cartella. Seleziona un'altra cartella.",
     "O Pilvo não tem permissão para ler ou escrever nesta pasta. Selecione outra pasta.",
@@ -88,9 +88,9 @@ INTERFACE_ROWS = [
         "Instalando", "Installazione in corso", "A instalar", "Instalando", "正在安裝",
         "Instalowanie", "Instalando", "جارٍ التثبيت"]),
     ("Licensing Agreement", [
-        "Thỏa thuận cấp phép", "使用許諾契約", "라이선스 계약", "Lizenzvereinbarung",
-        "Contrat de licence", "Acuerdo de licencia", "Contratto di licenza",
-        "Contrato de licença", "Acuerdo de licencia", "授權合約", "Umowa licencyjna",
+        "Thỏa thuận cấp phép", "使用許諾契約", "라이선스 계약", "Lizenzvertrag",
+        "Contrat de licence", "Contrato de licencia", "Contratto di licenza",
+        "Contrato de licença", "Contrato de licencia", "授權合約", "Umowa licencyjna",
         "Contrato de licença", "اتفاقية الترخيص"]),
     ("Print", [
         "In", "印刷", "인쇄", "Drucken", "Imprimer", "Imprimir", "Stampa", "Imprimir",
@@ -99,7 +99,7 @@ INTERFACE_ROWS = [
         "Lưu", "保存", "저장", "Speichern", "Enregistrer", "Guardar", "Salva", "Guardar",
         "Guardar", "儲存", "Zapisz", "Salvar", "حفظ"]),
     ("I Agree", [
-        "Tôi đồng ý", "同意する", "동의함", "Ich stimme zu", "J'accepte", "Acepto", "Accetto",
+        "Tôi đồng ý", "同意する", "동의함", "Ich stimme zu", "J’accepte", "Acepto", "Accetto",
         "Aceito", "Acepto", "我同意", "Akceptuję", "Concordo", "أوافق"]),
     ("Disagree", [
         "Không đồng ý", "同意しない", "동의 안 함", "Ablehnen", "Je refuse", "No acepto",
@@ -135,7 +135,7 @@ INTERFACE_ROWS = [
         "Pilvo のインストールに失敗しました。[インストール] をクリックしてもう一度お試しください。",
         "Pilvo를 설치하지 못했습니다. [설치]를 클릭하여 다시 시도하세요.",
         "Pilvo konnte nicht installiert werden. Klicken Sie für einen neuen Versuch auf „Installieren“.",
-        "Échec de l'installation de Pilvo. Cliquez sur Installer pour réessayer.",
+        "Échec de l’installation de Pilvo. Cliquez sur Installer pour réessayer.",
         "No se pudo instalar Pilvo. Haga clic en Instalar para volver a intentarlo.",
         "Impossibile installare Pilvo. Fai clic su Installa per riprovare.",
         "Não foi possível instalar o Pilvo. Clique em Instalar para tentar novamente.",
@@ -147,7 +147,7 @@ INTERFACE_ROWS = [
     ("Select the software installation language", [
         "Chọn ngôn ngữ cài đặt phần mềm", "ソフトウェアのインストール言語を選択",
         "소프트웨어 설치 언어 선택", "Installationssprache der Software auswählen",
-        "Sélectionnez la langue d'installation du logiciel",
+        "Sélectionnez la langue d’installation du logiciel",
         "Seleccione el idioma de instalación del software",
         "Seleziona la lingua di installazione del software",
         "Selecione o idioma de instalação do software",
@@ -170,14 +170,14 @@ INTERFACE_ROWS = [
         "O Pilvo não será instalado no seu computador. Sair mesmo assim?",
         "لن يتم تثبيت Pilvo على جهاز الكمبيوتر الخاص بك. هل تريد الخروج على أي حال؟"]),
     ("Continue", [
-        "Tiếp tục", "続行", "계속", "Fortfahren", "Continuer", "Continuar", "Continua",
+        "Tiếp tục", "続行", "계속", "Fortsetzen", "Continuer", "Continuar", "Continua",
         "Continuar", "Continuar", "繼續", "Kontynuuj", "Continuar", "متابعة"]),
     ("Exit", [
         "Thoát", "終了", "종료", "Beenden", "Quitter", "Salir", "Esci", "Sair", "Salir", "結束",
         "Zakończ", "Sair", "خروج"]),
     ("Installation Location", [
-        "Vị trí cài đặt", "インストール先", "설치 위치", "Installationsort",
-        "Emplacement d'installation", "Ubicación de instalación", "Percorso di installazione",
+        "Vị trí cài đặt", "インストール先", "설치 위치", "Installationsordner",
+        "Emplacement d’installation", "Ubicación de instalación", "Percorso di installazione",
         "Localização da instalação", "Ubicación de instalación", "安裝位置",
         "Lokalizacja instalacji", "Local de instalação", "موقع التثبيت"]),
     ("Install", [
@@ -188,7 +188,7 @@ INTERFACE_ROWS = [
         "「%s」が実行中です。アプリケーションを終了するか閉じてから、もう一度お試しください。",
         "\"%s\"이(가) 실행 중입니다. 애플리케이션을 종료하거나 닫은 후 다시 시도하세요.",
         "„%s“ wird gerade ausgeführt. Beenden oder schließen Sie die Anwendung und versuchen Sie es dann erneut.",
-        "«" + NBSP + "%s" + NBSP + "» est en cours d'exécution. Quittez ou fermez l'application avant de réessayer.",
+        "«" + NBSP + "%s" + NBSP + "» est en cours d’exécution. Quittez ou fermez l’application avant de réessayer.",
         "\"%s\" se está ejecutando. Salga de la aplicación o ciérrela antes de volver a intentarlo.",
         "\"%s\" è in esecuzione. Esci o chiudi l'applicazione prima di riprovare.",
         "\"%s\" está em execução. Saia ou feche a aplicação antes de tentar novamente.",
@@ -225,7 +225,7 @@ INTERFACE_ROWS = [
         "インストールパッケージが見つからなくなったようです。公式サイトから新しいパッケージを入手して、もう一度お試しください。",
         "설치 패키지를 찾을 수 없는 것 같습니다. 공식 웹사이트에서 새 패키지를 받아 다시 시도해 보세요!",
         "Das Installationspaket scheint verloren gegangen zu sein. Holen Sie sich ein neues von unserer offiziellen Website und versuchen Sie es noch einmal!",
-        "Il semble que le paquet d'installation se soit égaré. Téléchargez-en un nouveau sur notre site officiel et réessayez" + NBSP + "!",
+        "Il semble que le paquet d’installation se soit égaré. Téléchargez-en un nouveau sur notre site officiel et réessayez" + NBSP + "!",
         "Parece que el paquete de instalación se extravió. ¡Descargue uno nuevo desde nuestro sitio web oficial e inténtelo de nuevo!",
         "Sembra che il pacchetto di installazione si sia perso. Scaricane uno nuovo dal nostro sito ufficiale e riprova!",
         "Parece que o pacote de instalação se perdeu. Transfira um novo a partir do nosso site oficial e tente novamente!",
@@ -240,7 +240,7 @@ INTERFACE_ROWS = [
     ("Select the installation language for the software", [
         "Chọn ngôn ngữ cài đặt cho phần mềm", "ソフトウェアのインストール言語を選択してください",
         "소프트웨어의 설치 언어를 선택하세요", "Wählen Sie die Installationssprache der Software",
-        "Sélectionnez la langue d'installation du logiciel",
+        "Sélectionnez la langue d’installation du logiciel",
         "Seleccione el idioma de instalación del software",
         "Seleziona la lingua di installazione del software",
         "Selecione o idioma de instalação do software",
@@ -257,7 +257,7 @@ INTERFACE_ROWS = [
         "「Pilvo」が実行中です。アプリケーションを終了するか閉じてから、もう一度お試しください。",
         "\"Pilvo\"가 실행 중입니다. 애플리케이션을 종료하거나 닫은 후 다시 시도하세요.",
         "„Pilvo“ wird gerade ausgeführt. Beenden oder schließen Sie die Anwendung und versuchen Sie es dann erneut.",
-        "«" + NBSP + "Pilvo" + NBSP + "» est en cours d'exécution. Quittez ou fermez l'application avant de réessayer.",
+        "«" + NBSP + "Pilvo" + NBSP + "» est en cours d’exécution. Quittez ou fermez l’application avant de réessayer.",
         "\"Pilvo\" se está ejecutando. Salga de la aplicación o ciérrela antes de volver a intentarlo.",
         "\"Pilvo\" è in esecuzione. Esci o chiudi l'applicazione prima di riprovare.",
         "O \"Pilvo\" está em execução. Saia ou feche a aplicação antes de tentar novamente.",
@@ -280,7 +280,7 @@ FEATURE_NAMES = [
         "Capas y máscaras", "圖層與遮色片", "Warstwy i maski", "Camadas e máscaras",
         "الطبقات والأقنعة"]),
     ("AI Background Removal", [
-        "Xóa phông nền bằng AI", "AI による背景除去", "AI 배경 제거", "KI-Hintergrundentfernung",
+        "Tách nền bằng AI", "AI による背景除去", "AI 배경 제거", "KI-Hintergrundentfernung",
         "Détourage par IA", "Eliminación de fondo con IA",
         "Rimozione dello sfondo con IA", "Remoção de fundo com IA",
         "Eliminación de fondo con IA", "AI 去除背景", "Usuwanie tła za pomocą AI",
@@ -320,7 +320,7 @@ HEADLINES = [
     ("Explore countless features on your own.", [
         "Tự mình khám phá vô số tính năng.", "数えきれないほどの機能を自由に探索しましょう。",
         "수많은 기능을 직접 살펴보세요.", "Entdecken Sie selbst unzählige Funktionen.",
-        "Explorez vous-même d'innombrables fonctions.",
+        "Explorez vous-même d’innombrables fonctions.",
         "Descubra por su cuenta innumerables funciones.",
         "Esplora in autonomia innumerevoli funzionalità.",
         "Explore por si próprio inúmeras funcionalidades.",
@@ -329,7 +329,7 @@ HEADLINES = [
         "Explore por conta própria inúmeros recursos.", "اكتشف بنفسك ميزات لا حصر لها."]),
     ("Unleash your creativity with Pilvo. The possibilities are infinite.", [
         "Giải phóng sức sáng tạo cùng Pilvo. Khả năng là vô hạn.",
-        "Pilvo で創造力を解き放とう。可能性は無限大です。",
+        "Pilvo で創造力を解き放ちましょう。可能性は無限大です。",
         "Pilvo로 창의력을 마음껏 펼치세요. 가능성은 무한합니다.",
         "Entfesseln Sie Ihre Kreativität mit Pilvo. Die Möglichkeiten sind grenzenlos.",
         "Libérez votre créativité avec Pilvo. Les possibilités sont infinies.",
@@ -387,7 +387,7 @@ SLOGANS = [
         "Seleções precisas em segundos", "تحديدات دقيقة في ثوانٍ"]),
     ("Object Removal", [
         "Xóa vật thể", "オブジェクトの除去", "개체 제거", "Objekte entfernen",
-        "Suppression d'objets", "Eliminación de objetos", "Rimozione di oggetti",
+        "Suppression d’objets", "Eliminación de objetos", "Rimozione di oggetti",
         "Remoção de objetos", "Eliminación de objetos", "物件移除", "Usuwanie obiektów",
         "Remoção de objetos", "إزالة العناصر"]),
     ("Sky Replacement", [
@@ -415,8 +415,8 @@ SLOGANS = [
         "幾分鐘內打造驚豔設計", "Twórz zachwycające projekty w kilka minut",
         "Crie artes incríveis em minutos", "أنشئ تصميمات مذهلة في دقائق"]),
     ("Hundreds of ready-made templates", [
-        "Hàng trăm mẫu có sẵn", "数百種類のテンプレート", "수백 가지 기본 템플릿",
-        "Hunderte fertige Vorlagen", "Des centaines de modèles prêts à l'emploi",
+        "Hàng trăm mẫu có sẵn", "数百種類のテンプレート", "수백 가지 완성형 템플릿",
+        "Hunderte fertige Vorlagen", "Des centaines de modèles prêts à l’emploi",
         "Cientos de plantillas listas para usar", "Centinaia di modelli pronti all'uso",
         "Centenas de modelos prontos a usar", "Cientos de plantillas listas para usar",
         "數百款現成範本", "Setki gotowych szablonów", "Centenas de modelos prontos para usar",
@@ -431,7 +431,7 @@ SLOGANS = [
     ("Works with all popular image formats", [
         "Hỗ trợ mọi định dạng ảnh phổ biến", "主要な画像形式すべてに対応",
         "모든 주요 이미지 형식 지원", "Unterstützt alle gängigen Bildformate",
-        "Compatible avec tous les formats d'image courants",
+        "Compatible avec tous les formats d’image courants",
         "Compatible con todos los formatos de imagen populares",
         "Compatibile con tutti i formati di immagine più diffusi",
         "Compatível com todos os formatos de imagem populares",
@@ -441,14 +441,14 @@ SLOGANS = [
         "يدعم جميع صيغ الصور الشائعة"]),
     ("Start creating today", [
         "Bắt đầu sáng tạo ngay hôm nay", "今すぐ創作を始めよう", "지금 바로 창작을 시작하세요",
-        "Beginnen Sie noch heute mit dem Gestalten", "Commencez à créer dès aujourd'hui",
+        "Beginnen Sie noch heute mit dem Gestalten", "Commencez à créer dès aujourd’hui",
         "Empiece a crear hoy mismo", "Inizia a creare oggi stesso", "Comece a criar hoje mesmo",
         "Empieza a crear hoy mismo", "今天就開始創作", "Zacznij tworzyć już dziś",
         "Comece a criar hoje mesmo", "ابدأ الإبداع اليوم"]),
     ("Thank you for choosing Pilvo", [
         "Cảm ơn bạn đã chọn Pilvo", "Pilvo をお選びいただきありがとうございます",
         "Pilvo를 선택해 주셔서 감사합니다", "Vielen Dank für Ihr Vertrauen in Pilvo",
-        "Merci d'avoir choisi Pilvo", "Gracias por elegir Pilvo", "Grazie per aver scelto Pilvo",
+        "Merci d’avoir choisi Pilvo", "Gracias por elegir Pilvo", "Grazie per aver scelto Pilvo",
         "Obrigado por escolher o Pilvo", "Gracias por elegir Pilvo", "感謝您選擇 Pilvo",
         "Dziękujemy za wybranie Pilvo", "Obrigado por escolher o Pilvo", "شكرًا لاختيارك Pilvo"]),
 ]
