@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -237,6 +241,39 @@ TEST_F(WebRequestTest, AnAttemptPastItsTimeLimitFails) {
     EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Failed);
     EXPECT_NE(sink.Final().GetErrorDescription().Lower().Find("timed out"), wxNOT_FOUND)
         << sink.Final().GetErrorDescription();
+}
+
+// A page that is always drawing (a slide show on a loaded machine) never lets the GUI thread
+// go idle; answers must reach it all the same.
+TEST_F(WebRequestTest, AnswersArriveWhileTheGuiThreadNeverIdles) {
+    KvTest::TempFolder::WriteFile(vendor.FilesDir() + "/busy.bin", "busy");
+    wxEventLoop loop;
+    Recorder sink;
+    wxFrame* page = new wxFrame(nullptr, wxID_ANY, "busy page");
+    // Paint events may still come while the page goes away after the test.
+    auto busy = std::make_shared<bool>(true);
+    page->Bind(wxEVT_PAINT, [&, busy, page](wxPaintEvent&) {
+        wxPaintDC dc(page);
+        if (!*busy) {
+            return;
+        }
+        wxMilliSleep(20);
+        page->Refresh();  // the next frame is due at once
+        if (sink.Finished()) {
+            loop.Exit();
+        }
+    });
+    page->Show();
+    wxTimer deadline;
+    deadline.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    WebRequest request = Get(sink, vendor.HttpBase() + "/files/busy.bin");
+    deadline.StartOnce(5000);
+    request.Start();
+    loop.Run();
+    *busy = false;
+    page->Destroy();
+    ASSERT_TRUE(sink.Finished());
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Completed);
 }
 
 TEST_F(WebRequestTest, StorageNoneStreamsTheBodyAndResumesWithRange) {
