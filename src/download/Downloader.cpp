@@ -194,7 +194,8 @@ bool Downloader::AdoptResponse() {
     const wxFileOffset length = m_request.GetBytesExpectedToReceive();
     if (length > kMaxWholeBytes - static_cast<std::int64_t>(m_ullStartOffset)) {
         KV_LOG_ERROR("Announced length out of range: %lld", static_cast<long long>(length));
-        HandleDownloadFail(InvalidResponse, wxString::Format("length:%lld", (long long)length));
+        HandleDownloadFail(InvalidResponse,
+                           wxString::Format("length:%lld", static_cast<long long>(length)));
         return false;
     }
     if (response.GetStatus() == 206) {

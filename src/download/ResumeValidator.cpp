@@ -1,10 +1,10 @@
 #include "download/ResumeValidator.h"
 
+#include <wx/arrstr.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/arrstr.h>
 #include <wx/wfstream.h>
 
 #include "base/KvLogger.h"

@@ -183,6 +183,17 @@ bool TakeStartMark(const std::string& mark) {
     return !mark.empty() && unlink(mark.c_str()) == 0;
 }
 
+// Has the helper let the program run? The mark says so for certain; without one, the helper
+// has become another program (a child that has not yet become the helper still carries our
+// own name).
+bool HasRun(pid_t pid, const std::string& helperComm, const std::string& mark) {
+    if (!mark.empty()) {
+        return access(mark.c_str(), F_OK) == 0;
+    }
+    const std::string comm = CommandName(pid);
+    return !comm.empty() && comm != helperComm && comm != CommandName(getpid());
+}
+
 // Like the consent prompt on Windows, this blocks until the helper has either replaced itself
 // with the program (authorised) or ended (dismissed, refused, or the program already ran).
 ElevatedLaunch AwaitHelper(pid_t pid, const std::string& helper, const std::string& mark) {
@@ -208,8 +219,7 @@ ElevatedLaunch AwaitHelper(pid_t pid, const std::string& helper, const std::stri
             launch.error = static_cast<unsigned long>(errno);
             return launch;
         }
-        const std::string comm = CommandName(pid);
-        if (!comm.empty() && comm != helperComm) {
+        if (HasRun(pid, helperComm, mark)) {
             launch.result = ElevatedLaunchResult::Started;
             launch.process = new PlatformProcess{pid, false, Platform::kStillActive, mark};
             return launch;
