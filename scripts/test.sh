@@ -15,5 +15,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # test runs once more; a real fault fails both times.
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j 2 --timeout 180 \
     --repeat until-pass:2
-scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L unit
+scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L 'unit|net|installer'
 scripts/with-display.sh ctest --test-dir build-win32 --output-on-failure -j 2 --timeout 600 -L win32

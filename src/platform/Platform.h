@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,6 +63,10 @@ public:
 
     // Creates a file afresh (truncating an existing one), with the same guarantees.
     static int CreateTruncate(const std::string& path);
+
+    // Reads a whole regular file of at most maxBytes, never through a link at the last path
+    // component and never waiting on a device or pipe. False for anything else.
+    static bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string* content);
 
     // The current user's settings store: HKEY_CURRENT_USER on Windows; elsewhere one file per
     // key under the user's config folder, replaced atomically. Keys are paths with "\"

@@ -3,6 +3,7 @@
 #include <wx/image.h>
 
 #include "base/KvLogger.h"
+#include "base/KvToolkitLog.h"
 #include "net/WebSession.h"
 #include "trackReport/TrackReportManager.h"
 #include "ui/AgreementFrame.h"
@@ -26,6 +27,7 @@ bool KvDownloaderApp::OnInit() {
         s_endedAsSecondInstance = true;
         return false;
     }
+    KvToolkitLog::Install();
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
     TrackReportManager* tracker = TrackReportManager::GetInstance();

@@ -55,8 +55,9 @@ WebResponse ResponseWith(std::vector<std::pair<std::string, std::string>> header
     return WebResponse(data);
 }
 
-TEST(ResumeValidatorTest, KeepsAStrongTagOrElseTheDateBesideThePartialFile) {
+TEST(ResumeValidatorTest, KeepsTheAddressAndAStrongTagOrElseTheDateForItsFileOnly) {
     const std::string date = "Tue, 02 Jan 2024 10:00:00 GMT";
+    const wxString url = "https://h/p/PilvoSetup.exe";
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> headers;
@@ -71,14 +72,24 @@ TEST(ResumeValidatorTest, KeepsAStrongTagOrElseTheDateBesideThePartialFile) {
     const wxString savePath = folder / "package.exe";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResumeValidator::Save(savePath, ResponseWith({{"ETag", "\"older\""}}));
-        ResumeValidator::Save(savePath, ResponseWith(c.headers));
-        EXPECT_EQ(ResumeValidator::Load(savePath).utf8_string(), c.kept);
-        EXPECT_EQ(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()),
-                  !c.kept.empty());
+        ResumeValidator::Save(savePath, url, ResponseWith({{"ETag", "\"older\""}}));
+        ResumeValidator::Save(savePath, url, ResponseWith(c.headers));
+        wxString validator = "unset";
+        EXPECT_TRUE(ResumeValidator::Load(savePath, url, &validator));
+        EXPECT_EQ(validator.utf8_string(), c.kept);
+        EXPECT_FALSE(ResumeValidator::Load(savePath, url + "?v=2", &validator));
+        EXPECT_FALSE(ResumeValidator::Load(folder / "other.exe", url, &validator));
     }
     ResumeValidator::Remove(savePath);
+    wxString validator;
+    EXPECT_FALSE(ResumeValidator::Load(savePath, url, &validator));
     EXPECT_FALSE(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()));
+
+    // A package name as long as names get still has room for its record.
+    const wxString longest = folder / std::string(255, 'p');
+    ResumeValidator::Save(longest, url, ResponseWith({{"ETag", "\"1\""}}));
+    EXPECT_TRUE(ResumeValidator::Load(longest, url, &validator));
+    EXPECT_EQ(validator, "\"1\"");
 }
 
 }  // namespace
