@@ -164,10 +164,11 @@ class WindowsInstaller(unittest.TestCase):
     # The program's side of the prefix.
     @staticmethod
     def temp_dir():
-        for folder in glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Local",
-                                             "Temp")):
-            if "/Public/" not in folder:
-                return folder
+        """The user's temporary folder in the prefix (wine 8 keeps it at users/<name>/Temp)."""
+        for pattern in [("*", "Temp"), ("*", "AppData", "Local", "Temp")]:
+            for folder in glob.glob(os.path.join(PREFIX, "drive_c", "users", *pattern)):
+                if "/Public/" not in folder:
+                    return folder
         return ""
 
     def log_text(self):
@@ -197,13 +198,19 @@ class WindowsInstaller(unittest.TestCase):
                            "/d", code, "/f")
         self.assertEqual(0, result.returncode, result.stderr)
 
+    def base(self):
+        """The vendor's address for the Windows program: curl's Schannel backend (Debian's
+        7.88) matches only DNS names of the server certificate once a CA file is given, so
+        the program asks for localhost, which the certificate names beside 127.0.0.1."""
+        return self.vendor.env["KV_API_BASE"].replace("127.0.0.1", "localhost")
+
     def environment(self):
         env = dict(os.environ)
         env.update({
             "DISPLAY": self.display.name,
-            "KV_API_BASE": self.vendor.env["KV_API_BASE"],
-            "KV_WEB_BASE": self.vendor.env["KV_WEB_BASE"],
-            "KV_TELEMETRY_BASE": self.vendor.env["KV_TELEMETRY_BASE"],
+            "KV_API_BASE": self.base(),
+            "KV_WEB_BASE": self.base(),
+            "KV_TELEMETRY_BASE": self.base(),
             "KV_CA_FILE": windows_path(self.vendor.env["KV_CA_FILE"]),
             "KV_INSTALL_ROOT": windows_path(self.target),
             "KV_TIME_SCALE": "0.25",
@@ -216,8 +223,7 @@ class WindowsInstaller(unittest.TestCase):
             package = f.read()
         address = {"status": 200, "headers": {"Content-Type": "application/json"},
                    "body_b64": base64.b64encode(json.dumps(
-                       {"code": 0, "data": {"package_url": self.vendor.env["KV_API_BASE"] +
-                                            PACKAGE_PATH}}).encode()).decode(),
+                       {"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}}).encode()).decode(),
                    "repeat": 1, "drip_bytes": 0, "drip_ms": 0, "delay_ms": address_delay_ms,
                    "no_length": False}
         self.vendor.control("/_fixture/reset", {})
