@@ -11,7 +11,6 @@ import glob
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -35,6 +34,8 @@ I_AGREE = (772, 535)
 LANGUAGE_BOX = (549, 231)
 FIRST_LANGUAGE = (400, 251)
 INSTALL = (762, 535)
+BUTTON_TOP = 520
+PANEL_GREY = (48, 51, 55)
 
 
 def wait_for(condition, seconds, step=0.1):
@@ -115,6 +116,19 @@ class Vendor:
                 event = json.loads(base64.b64decode(body[len(prefix):-len(suffix)]))[0]
                 events.append((event["$action"], event["$properties"]))
         return events
+
+
+def colours(path):
+    """How many colours the image has: a page with its picture drawn has thousands."""
+    return int(subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True,
+                              text=True, check=True).stdout)
+
+
+def row(path, y, x0, x1):
+    """The pixels of one row of the image from x0 to x1, as (r, g, b)."""
+    data = subprocess.run(["convert", path, "-crop", "%dx1+%d+%d" % (x1 - x0, x0, y), "-depth",
+                           "8", "rgb:-"], capture_output=True, check=True).stdout
+    return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
 
 
 def describe(action, properties):
@@ -204,6 +218,13 @@ class WindowsInstaller(unittest.TestCase):
         the program asks for localhost, which the certificate names beside 127.0.0.1."""
         return self.vendor.env["KV_API_BASE"].replace("127.0.0.1", "localhost")
 
+    def set_dialog_font(self, face):
+        """Which of this machine's fonts stands for the default dialog font in the prefix (see
+        scripts/wine-session.sh); a Japanese system has a Japanese one."""
+        result = self.wine("reg", "add", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion"
+                           "\\FontSubstitutes", "/v", "MS Shell Dlg", "/d", face, "/f")
+        self.assertEqual(0, result.returncode, result.stderr)
+
     def environment(self):
         env = dict(os.environ)
         env.update({
@@ -221,9 +242,9 @@ class WindowsInstaller(unittest.TestCase):
     def serve(self, package_file, address_delay_ms=0):
         with open(os.path.join(SIGNED, package_file), "rb") as f:
             package = f.read()
+        answer = {"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}}
         address = {"status": 200, "headers": {"Content-Type": "application/json"},
-                   "body_b64": base64.b64encode(json.dumps(
-                       {"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}}).encode()).decode(),
+                   "body_b64": base64.b64encode(json.dumps(answer).encode()).decode(),
                    "repeat": 1, "drip_bytes": 0, "drip_ms": 0, "delay_ms": address_delay_ms,
                    "no_length": False}
         self.vendor.control("/_fixture/reset", {})
@@ -265,8 +286,8 @@ class WindowsInstaller(unittest.TestCase):
         self.assertEqual(0, result.returncode, result.stderr)
 
     def screenshot(self, window, name, settled=True):
-        """Saves the page; with settled, once two grabs in a row agree (pictures and text are
-        drawn after the window shows)."""
+        """Saves the page; with settled, once its picture is drawn and two grabs in a row
+        agree (pictures and text are drawn after the window shows)."""
         path = os.path.join(SHOTS, "windows_" + name + ".png")
 
         def grab():
@@ -276,17 +297,23 @@ class WindowsInstaller(unittest.TestCase):
                 return f.read()
         last = [grab()]
 
-        def same():
+        def drawn_and_same():
             image = grab()
             unchanged = image == last[0]
             last[0] = image
-            return unchanged
+            return unchanged and colours(path) > 1000
         if settled:
-            self.assertTrue(wait_for(same, 20, step=0.5), "the page kept changing: " + path)
+            self.assertTrue(wait_for(drawn_and_same, 30, step=0.5), "not drawn: " + path)
         return path
 
     def shown(self, window):
         return window in self.pages()
+
+    def assert_nothing_darker_than_the_page(self, shot):
+        """The drawn buttons' top edge (y 520 on both pages): their corners show the page's
+        grey, their faces are lighter; nothing there is darker than the page."""
+        darkest = min(row(shot, BUTTON_TOP, 290, 810), key=sum)
+        self.assertGreaterEqual(sum(darkest), sum(PANEL_GREY) - 12, shot)
 
     def press_install(self, setting, met):
         """Install, pressed until the install page opens: it stays dead until the address has
@@ -318,6 +345,7 @@ class WindowsInstaller(unittest.TestCase):
         install = self.press_install(setting, met)
         self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
         self.assertEqual(0, self.installer.wait(120), "the installer did not end with 0")
+        self.assertIsNotNone(install)
 
         folder = os.path.join(self.target, "Pilvo")
         self.assertTrue(os.path.exists(os.path.join(folder, "Pilvo.exe")))
@@ -348,7 +376,6 @@ class WindowsInstaller(unittest.TestCase):
                          "install action_type=start action_success=true",
                          "install action_type=completed action_success=true"]:
             self.assertEqual(1, sent.count(expected), expected + " in " + str(sent))
-        del install
 
     def test_a_package_changed_after_signing_is_refused(self):
         self.serve("signed-tampered.exe")
@@ -363,21 +390,26 @@ class WindowsInstaller(unittest.TestCase):
         self.assertNotIn("[DEBUG] Install success", self.log())
 
     def test_the_three_pages_in_english_arabic_and_japanese(self):
-        for code in ["en", "ar", "ja"]:
+        self.addCleanup(self.set_dialog_font, "DejaVu Sans")
+        for code, face in [("en", "DejaVu Sans"), ("ar", "DejaVu Sans"),
+                           ("ja", "Noto Sans CJK JP")]:
             with self.subTest(language=code):
                 self.serve("signed-publisher.exe")
                 self.set_language(code)
+                self.set_dialog_font(face)
                 self.log_start = len(self.log_text())
                 self.start()
                 met = set()
                 agreement = self.new_page(met)
-                self.screenshot(agreement, "agreement_" + code)
+                shot = self.screenshot(agreement, "agreement_" + code)
+                self.assert_nothing_darker_than_the_page(shot)
                 self.click(agreement, I_AGREE)
                 setting = self.new_page(met)
                 self.assertTrue(wait_for(
                     lambda: "Request DownloadURL from server. m_strDownloadURL:" in self.log(),
                     30))
-                self.screenshot(setting, "setting_" + code)
+                shot = self.screenshot(setting, "setting_" + code)
+                self.assert_nothing_darker_than_the_page(shot)
                 install = self.press_install(setting, met)
                 self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
                 self.screenshot(install, "install_" + code, settled=False)
