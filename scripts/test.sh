@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: the whole suite, then the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows half of the
-# platform layer (built with mingw-w64) under wine.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows program (built
+# with mingw-w64) and its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
 scripts/build.sh build-asan -DKV_SANITIZE=ON
-scripts/build.sh build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+# The Windows program: its third-party libraries (built once, then cached), then the program.
+windows_deps=$(scripts/windows-deps.sh)
+scripts/build.sh build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_PREFIX_PATH="$windows_deps"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A test gets three minutes (the slowest takes about ten seconds on a quiet machine). The GUI,
@@ -16,4 +19,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j 2 --timeout 180 \
     --repeat until-pass:2
 scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L 'unit|net|installer'
-scripts/with-display.sh ctest --test-dir build-win32 --output-on-failure -j 2 --timeout 600 -L win32
+# The Windows program's tests and the Windows half of the platform layer, under wine.
+scripts/with-display.sh ctest --test-dir build-windows --output-on-failure -j 2 --timeout 900

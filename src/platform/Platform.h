@@ -37,6 +37,10 @@ struct PackageTrust {
     PackageLock lock = nullptr;
 };
 
+// An MD5 digest being computed; opaque to callers, null when none could be begun.
+struct PlatformMd5;
+using Md5Handle = PlatformMd5*;
+
 // Free and total bytes of the volume that holds a path.
 struct DiskSpace {
     bool ok = false;
@@ -125,6 +129,13 @@ public:
     // a regular file of ours that no other user can have changed.
     static PackageTrust CheckPackage(const std::string& path, const std::string& publisher);
     static void ReleasePackage(PackageLock lock);
+
+    // MD5 through the system's own cryptography (Windows CNG; libcrypto elsewhere). Md5End
+    // gives the 16 digest bytes (digest may be null to drop them) and always frees the
+    // handle; it fails for a null handle or after a failed Md5Add.
+    static Md5Handle Md5Begin();
+    static bool Md5Add(Md5Handle md5, const void* data, std::size_t size);
+    static bool Md5End(Md5Handle md5, std::string* digest);
 };
 
 }  // namespace KvDownloader

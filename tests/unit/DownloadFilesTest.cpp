@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <string>
 
@@ -17,14 +16,8 @@ namespace {
 TEST(FileChecksumTest, DigestsWholeFilesAcrossReadBlocks) {
     TempFolder folder;
     // Past several read blocks, with a partial last one.
+    // The digest was taken once with md5sum; the same bytes are made on every system.
     const std::string big = KvTest::RandomBytes(3 * 1024 * 1024 + 1, 51);
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int mdLength = 0;
-    EVP_Digest(big.data(), big.size(), md, &mdLength, EVP_md5(), nullptr);
-    std::string bigDigest;
-    for (unsigned int i = 0; i < mdLength; ++i) {
-        bigDigest += wxString::Format("%02x", md[i]).utf8_string();
-    }
     struct Case {
         std::string bytes;
         std::string digest;
@@ -32,7 +25,7 @@ TEST(FileChecksumTest, DigestsWholeFilesAcrossReadBlocks) {
     const Case cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {big, bigDigest},
+        {big, "b88252b0695461895745439b806633fd"},
     };
     for (const Case& c : cases) {
         const std::string path = folder / "file";
