@@ -9,6 +9,7 @@ packages=(
     xvfb xauth xdotool x11-apps imagemagick
     nginx openssl curl python3
     mingw-w64 wine wine64 osslsigncode
+    dpkg-dev libz-mingw-w64-dev
     fonts-dejavu-core fonts-noto-cjk
     pkexec
 )

@@ -15,6 +15,13 @@ start)
     # Lives on for a minute after the last program, in case the stop step never comes.
     wineserver -p60 </dev/null >/dev/null 2>&1 || true
     "$here/wine-run.sh" wineboot </dev/null >/dev/null 2>&1
+    # Under wine, GDI+ draws nothing with the default dialog font: the prefix has it stand for
+    # a font this machine has, with a CJK font linked for the characters that one lacks.
+    fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+    "$here/wine-run.sh" reg add "$fonts\FontSubstitutes" /v "MS Shell Dlg" /d "DejaVu Sans" /f \
+        </dev/null >/dev/null 2>&1
+    "$here/wine-run.sh" reg add "$fonts\FontLink\SystemLink" /v "DejaVu Sans" /t REG_MULTI_SZ \
+        /d "NotoSansCJK-Regular.ttc,Noto Sans CJK JP" /f </dev/null >/dev/null 2>&1
     ;;
 stop)
     wineserver -k >/dev/null 2>&1 || true

@@ -5,7 +5,8 @@
 
 namespace KvDownloader {
 
-enum KvErrorCode {
+// Any int may be cast to it (telemetry and events carry codes as ints).
+enum KvErrorCode : int {
     NoError = 0,
     UnknownError = 1,
 

@@ -1,8 +1,9 @@
 #include "base/KvLangManager.h"
 
+#include <wx/arrstr.h>
+#include <wx/convauto.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
-#include <wx/textfile.h>
 
 #include <vector>
 
@@ -80,28 +81,34 @@ void KvLangManager::Reload() {
 
 wxString KvLangManager::Load() {
     const wxString dir = TheSources().tempDir ? TheSources().tempDir() : wxString();
-    if (dir.empty()) {
-        return dir;
+    std::string table;
+    // Without a copy that was written and read back whole (a full disk, a folder in its
+    // place), the table is used as it is: never English buttons beside translated text.
+    if (dir.empty() || !PassThroughFile(dir + "/lang.txt", &table)) {
+        table = m_table;
     }
-    const wxString path = dir + "/lang.txt";
+    // The encoding comes from a byte-order mark, as a text file reader takes it; else UTF-8.
+    const wxString text(table.data(), wxConvAuto(), table.size());
+    for (const wxString& line : wxSplit(text, '\n', '\0')) {
+        if (!line.empty()) {
+            ApplyLine(line.EndsWith("\r") ? line.substr(0, line.length() - 1) : line);
+        }
+    }
+    return dir;
+}
+
+bool KvLangManager::PassThroughFile(const wxString& path, std::string* table) const {
     const int fd = Platform::CreateTruncate(path.utf8_string());
     if (fd < 0) {
-        return dir;
+        return false;
     }
     wxFile file(fd);
     const bool written = file.Write(m_table.data(), m_table.size()) == m_table.size();
     file.Close();
-    wxTextFile text;
     // A partly written copy would be read as a shorter table, so only a whole one is read.
-    // The reader takes the encoding from a byte-order mark and otherwise reads UTF-8.
-    if (written && text.Open(path)) {
-        for (size_t i = 0; i < text.GetLineCount(); ++i) {
-            ApplyLine(text.GetLine(i));
-        }
-        text.Close();
-    }
+    const bool read = written && Platform::ReadSmallFile(path.utf8_string(), m_table.size(), table);
     wxRemoveFile(path);
-    return dir;
+    return read;
 }
 
 void KvLangManager::ApplyLine(const wxString& line) {

@@ -43,6 +43,9 @@ private:
     // Passes the table through "lang.txt" in the temporary folder and returns that folder
     // (empty when it could not be had).
     wxString Load();
+    // Writes the table to path, reads it back and removes the file; false when any step
+    // failed (nothing is removed when the file could not be created).
+    bool PassThroughFile(const wxString& path, std::string* table) const;
     void ApplyLine(const wxString& line);
 
     LanguageIndexSource m_languageIndex;

@@ -1,6 +1,7 @@
 #include "base/KvLogger.h"
 
 #include <wx/datetime.h>
+#include <wx/log.h>
 
 #include "platform/Platform.h"
 
@@ -47,6 +48,9 @@ void KvLogger::Log(const wxString& message, const wxString& sourcePath, int line
     const wxString time = wxDateTime::Now().Format("%H:%M:%S");
     const std::string utf8 =
         wxString::Format("[%s:%d] %s - %s", sourcePath, line, time, message).utf8_string() + "\n";
+    // A log that cannot be written (a full disk) must not report through the toolkit, which
+    // would only try to log again.
+    wxLogNull quiet;
     m_file.Write(utf8.data(), utf8.size());
     m_file.Flush();
 }

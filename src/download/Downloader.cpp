@@ -5,7 +5,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <limits>
 
 #include "base/KvCommon.h"
 #include "base/KvLogger.h"
@@ -15,6 +17,7 @@
 #include "download/ResumeValidator.h"
 #include "filemanager/ConfigManager.h"
 #include "filemanager/FileManager.h"
+#include "platform/Platform.h"
 #include "trackReport/TrackReportManager.h"
 
 namespace KvDownloader {
@@ -25,6 +28,25 @@ wxDEFINE_EVENT(EVT_DOWNLOAD_FAIL, wxCommandEvent);
 
 std::int64_t Downloader::s_lPreDownloadBytes = 0;
 int Downloader::s_iSlowTickCount = 0;
+
+namespace {
+
+// The largest whole file whose percent can be computed without overflow.
+constexpr std::int64_t kMaxWholeBytes = std::numeric_limits<std::int64_t>::max() / 100;
+
+// The first byte of "bytes START-END/TOTAL"; -1 when the header is missing or malformed.
+long long RangeStart(const wxString& contentRange) {
+    wxString rest;
+    unsigned long long start = 0;
+    if (!contentRange.Lower().StartsWith("bytes ", &rest) ||
+        !rest.BeforeFirst('-').Trim(false).ToULongLong(&start) ||
+        start > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
+        return -1;
+    }
+    return static_cast<long long>(start);
+}
+
+}  // namespace
 
 Downloader::Downloader(const wxString& url, const wxString& savePath, int numParts)
     : m_numParts(numParts), m_strUrl(url), m_strSavePath(savePath) {
@@ -82,6 +104,8 @@ bool Downloader::BeginTransfer() {
     }
     m_request = m_session.CreateRequest(m_pEventSink, m_strUrl, wxID_ANY);
     if (!m_request.IsOk()) {
+        KV_LOG_ERROR("Cannot request the package from %s (only http and https addresses)",
+                     m_strUrl);
         HandleDownloadFail(CreateRequestFailed, kFailRequest);
         return false;
     }
@@ -98,13 +122,15 @@ bool Downloader::BeginTransfer() {
     PrepareResume();
 
     CloseFile();
-    wxLogNull quiet;  // failures are ours to log, not the toolkit's to show
-    if (!m_file.Open(m_strSavePath, wxFile::write_append, wxS_DEFAULT)) {
-        const int error = m_file.GetLastError();
+    // Never through a link planted at the package's name.
+    const int fd = Platform::OpenAppend(m_strSavePath.utf8_string());
+    if (fd < 0) {
+        const int error = errno;
         KV_LOG_ERROR("Failed to open file");
         HandleDownloadFail(OpenFileFailed, wxString::Format("File open fail:%d", error));
         return false;
     }
+    m_file.Attach(fd);
     BindSink(m_pEventSink);
     m_request.Start();
     return true;
@@ -117,6 +143,12 @@ void Downloader::PrepareResume() {
         ResumeValidator::Remove(m_strSavePath);
         return;
     }
+    wxString validator;
+    if (!ResumeValidator::Load(m_strSavePath, m_strUrl, &validator)) {
+        KV_LOG_INFO("%s is no partial download of %s, starting over", m_strSavePath, m_strUrl);
+        files->RemoveFile(m_strSavePath);
+        return;
+    }
     const wxULongLong size = files->GetFileSize(m_strSavePath);
     if (size == wxInvalidSize) {
         return;
@@ -125,7 +157,6 @@ void Downloader::PrepareResume() {
     m_request.SetHeader(
         "Range",
         wxString::Format("bytes=%llu-", static_cast<unsigned long long>(m_ullStartOffset)));
-    const wxString validator = ResumeValidator::Load(m_strSavePath);
     if (!validator.empty()) {
         m_request.SetHeader("If-Range", validator);
     }
@@ -154,26 +185,54 @@ bool Downloader::IsBodyStatus() const {
     return status == 200 || status == 206;
 }
 
-void Downloader::AdoptResponse() {
+bool Downloader::AdoptResponse() {
     if (m_bResponseAdopted || !IsBodyStatus()) {
-        return;
+        return true;
     }
     m_bResponseAdopted = true;
-    if (m_ullStartOffset > 0 && m_request.GetResponse().GetStatus() == 200) {
+    const WebResponse response = m_request.GetResponse();
+    const wxFileOffset length = m_request.GetBytesExpectedToReceive();
+    if (length > kMaxWholeBytes - static_cast<std::int64_t>(m_ullStartOffset)) {
+        KV_LOG_ERROR("Announced length out of range: %lld", static_cast<long long>(length));
+        HandleDownloadFail(InvalidResponse,
+                           wxString::Format("length:%lld", static_cast<long long>(length)));
+        return false;
+    }
+    if (response.GetStatus() == 206) {
+        const long long start = RangeStart(response.GetHeader("Content-Range"));
+        if (start == 0 && m_ullStartOffset > 0) {
+            RestartFromZero();
+        } else if (start < 0 || static_cast<std::uint64_t>(start) != m_ullStartOffset) {
+            return DiscardPartialFile(response.GetHeader("Content-Range"));
+        }
+    } else if (m_ullStartOffset > 0) {
         RestartFromZero();
     }
-    ResumeValidator::Save(m_strSavePath, m_request.GetResponse());
+    ResumeValidator::Save(m_strSavePath, m_strUrl, response);
+    return true;
 }
 
 void Downloader::RestartFromZero() {
     KV_LOG_INFO("Server sent the whole file instead of bytes=%llu-, starting over",
                 static_cast<unsigned long long>(m_ullStartOffset));
-    wxLogNull quiet;
     m_file.Close();
     m_ullStartOffset = 0;
-    if (!m_file.Open(m_strSavePath, wxFile::write, wxS_DEFAULT)) {
+    const int fd = Platform::CreateTruncate(m_strSavePath.utf8_string());
+    if (fd < 0) {
         KV_LOG_ERROR("Failed to open file");
+        return;
     }
+    m_file.Attach(fd);
+}
+
+bool Downloader::DiscardPartialFile(const wxString& contentRange) {
+    KV_LOG_ERROR("Server sent Content-Range \"%s\" for bytes=%llu-, starting over", contentRange,
+                 static_cast<unsigned long long>(m_ullStartOffset));
+    CloseFile();
+    FileManager::GetInstance()->RemoveFile(m_strSavePath);
+    ResumeValidator::Remove(m_strSavePath);
+    HandleDownloadFail(InvalidRange, wxString());
+    return false;
 }
 
 void Downloader::OnHandleDownloadDataResp(KvWebRequestEvent& event) {
@@ -182,7 +241,9 @@ void Downloader::OnHandleDownloadDataResp(KvWebRequestEvent& event) {
         return;
     }
     try {
-        AdoptResponse();
+        if (!AdoptResponse()) {
+            return;
+        }
         const size_t size = event.GetDataSize();
         size_t written = 0;
         int error = 0;
@@ -214,10 +275,21 @@ void Downloader::OnHandleDownloadStateResp(KvWebRequestEvent& event) {
     }
     switch (event.GetState()) {
         case WebRequest::State_Completed:
+            if (!AdoptResponse()) {
+                return;
+            }
             CloseFile();
             KV_LOG_DEBUG("download file success");
+            // A body sent without a length is whole once its transfer has completed.
+            if (m_lTotalBytes < 1 && IsBodyStatus() && m_lDownloadBytes > 0) {
+                m_lTotalBytes = m_lDownloadBytes;
+            }
             break;
         case WebRequest::State_Failed:
+            // A cut answer still says what the bytes on disk are.
+            if (!AdoptResponse()) {
+                return;
+            }
             CloseFile();
             HandleRequestFailed(event);
             break;
@@ -255,7 +327,9 @@ void Downloader::OnDownloadTimer(wxTimerEvent& WXUNUSED(event)) {
     }
     // The length is learnt only from an answer that carries the body, never from an error page.
     if (m_lTotalBytes < 1 && IsBodyStatus()) {
-        AdoptResponse();
+        if (!AdoptResponse()) {
+            return;
+        }
         const wxFileOffset expected = m_request.GetBytesExpectedToReceive();
         if (expected > 0) {
             m_lTotalBytes = expected;

@@ -63,8 +63,10 @@ private:
     void PrepareResume();
     void BindSink(wxEvtHandler* sink);
     bool IsCurrent(const KvWebRequestEvent& event) const;
-    void AdoptResponse();
+    // False when the answer cannot continue the file; the failure path has then run.
+    bool AdoptResponse();
     void RestartFromZero();
+    bool DiscardPartialFile(const wxString& contentRange);
     bool IsBodyStatus() const;
 
     void OnHandleDownloadDataResp(KvWebRequestEvent& event);

@@ -1,43 +1,58 @@
 #include "download/ResumeValidator.h"
 
+#include <wx/arrstr.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/textfile.h>
 #include <wx/wfstream.h>
 
 #include "base/KvLogger.h"
 
 namespace KvDownloader {
 
-wxString ResumeValidator::PathFor(const wxString& savePath) {
-    return savePath + ".resume";
+namespace {
+
+// A record holds a file name, an address and a validator; anything longer is not ours.
+constexpr wxFileOffset kMaxRecordBytes = 64 * 1024;
+
+wxString RecordText(const wxString& savePath, const wxString& url, const wxString& validator) {
+    return wxFileName(savePath).GetFullName() + "\n" + url + "\n" + validator + "\n";
 }
 
-wxString ResumeValidator::Load(const wxString& savePath) {
+}  // namespace
+
+wxString ResumeValidator::PathFor(const wxString& savePath) {
+    return wxFileName(savePath).GetPathWithSep() + "download.resume";
+}
+
+bool ResumeValidator::Load(const wxString& savePath, const wxString& url, wxString* validator) {
     wxLogNull quiet;
     wxFFile file(PathFor(savePath), "rb");
     wxString text;
-    if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8)) {
-        return wxString();
+    if (!file.IsOpened() || file.Length() > kMaxRecordBytes || !file.ReadAll(&text, wxConvUTF8)) {
+        return false;
     }
-    return text.Trim().Trim(false);
+    const wxArrayString lines = wxSplit(text, '\n', '\0');
+    if (lines.size() < 3 || lines[0] != wxFileName(savePath).GetFullName() || lines[1] != url) {
+        return false;
+    }
+    *validator = lines[2];
+    return true;
 }
 
-void ResumeValidator::Save(const wxString& savePath, const WebResponse& response) {
+void ResumeValidator::Save(const wxString& savePath, const wxString& url,
+                           const WebResponse& response) {
     const wxString validator = FromResponse(response);
-    if (validator.empty()) {
-        Remove(savePath);
+    wxString kept;
+    if (Load(savePath, url, &kept) && kept == validator) {
         return;
     }
-    if (validator == Load(savePath)) {
-        return;
-    }
-    // Written under a temporary name and renamed, so a crash never leaves half a validator.
+    // Written under a temporary name and renamed, so a crash never leaves half a record.
     wxLogNull quiet;
     wxTempFileOutputStream out(PathFor(savePath));
-    const wxScopedCharBuffer bytes = validator.utf8_str();
-    if (!out.WriteAll(bytes.data(), bytes.length()) || !out.Commit()) {
+    const std::string bytes = RecordText(savePath, url, validator).utf8_string();
+    if (!out.WriteAll(bytes.data(), bytes.size()) || !out.Commit()) {
         KV_LOG_ERROR("Failed to keep the resume validator %s", PathFor(savePath));
         Remove(savePath);
     }

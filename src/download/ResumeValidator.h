@@ -6,16 +6,20 @@
 
 namespace KvDownloader {
 
-// The validator of the answer a partial file came from (a strong ETag, else Last-Modified),
-// kept in a small file beside the partial file. Sent back as If-Range, it makes the server
-// answer with the whole body when the package has changed, so two versions are never spliced.
+// What a partial file is: the address it came from and the validator of that answer (a strong
+// ETag, else Last-Modified), kept in a record beside it. Only a partial file whose record
+// names this file and this address is continued; the validator, sent back as If-Range, makes
+// the server answer with the whole body when the package has changed, so two versions are
+// never spliced.
 class ResumeValidator {
 public:
+    // A fixed short name in the file's folder: it fits wherever the file's own name does.
     static wxString PathFor(const wxString& savePath);
-    // Empty when none is kept.
-    static wxString Load(const wxString& savePath);
-    // Keeps the response's validator, or removes the kept one when the response has none.
-    static void Save(const wxString& savePath, const WebResponse& response);
+    // True when the record belongs to this file and address; validator receives its
+    // validator, which is empty when the server gave none.
+    static bool Load(const wxString& savePath, const wxString& url, wxString* validator);
+    // Records the answer a partial file now comes from.
+    static void Save(const wxString& savePath, const wxString& url, const WebResponse& response);
     static void Remove(const wxString& savePath);
     // Weak entity tags may not be used with If-Range; Last-Modified stands in for them.
     static wxString FromResponse(const WebResponse& response);

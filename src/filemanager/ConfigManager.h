@@ -88,6 +88,14 @@ public:
     void RequestChannelInfoByID(wxWindow* page);
     void RequestDownloadURL(wxWindow* page);
     void OnHandleWebRequest(KvWebRequestEvent& event);
+    // The package address will not come: its retries ran out or its answer was unusable.
+    bool HasDownloadURLFailed() const { return m_bUrlFailed; }
+    // The final-failure notice over page, once per run (the page open when the failure came,
+    // or the first to ask later); OK opens the previous downloads and ends the program.
+    void ShowDownloadURLFailure(wxWindow* page);
+    // A time limit for each attempt of the three requests, so an answer that never ends
+    // takes the failure path too.
+    static constexpr int kApiAttemptMs = 30000;
     // Percent-encodes every UTF-8 byte but the unreserved characters of RFC 3986.
     static wxString UrlEncode(const wxString& text);
     static wxString AppendSetupName(const wxString& url, const wxString& name);
@@ -120,9 +128,10 @@ protected:
     void OnCountryInfoResponse(KvWebRequestEvent& event);
     void RetryDownloadURL(const char* afterWhat);
     void RetryChannelInfo(const char* afterWhat);
-    void ReportDownloadURLFailure(int status, const wxString& error);
+    void SendDownloadURLRequest();
+    void FailDownloadURL(const std::string& error, int retryCount);
     // The final-failure notice; true when the user answered OK.
-    bool ShowFailureNotice(const wxString& message);
+    bool ShowFailureNotice(wxWindow* page, const wxString& message);
     static ServerApiHooks& Hooks();
 
     int m_iCurLang = 0;
@@ -147,6 +156,12 @@ protected:
     wxString m_strMD5;
     std::string m_strClientIP;
     std::string m_strUserCountry;
+    // The package address failed for good: what telemetry is told, and whether a page has
+    // shown the notice.
+    bool m_bUrlFailed = false;
+    bool m_bUrlFailureShown = false;
+    std::string m_strUrlFailure;
+    int m_iUrlFailureRetries = 0;
 
 private:
     void FillLanguages();

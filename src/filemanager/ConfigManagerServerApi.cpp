@@ -75,8 +75,13 @@ bool ParseAnswer(const AnswerText& answer, Json::Value* root, wxString* error) {
     }
     std::istringstream in(answer.text);
     std::string errors;
-    if (Json::parseFromStream(Json::CharReaderBuilder(), in, root, &errors)) {
-        return true;
+    try {
+        if (Json::parseFromStream(Json::CharReaderBuilder(), in, root, &errors)) {
+            return true;
+        }
+    } catch (const std::exception& e) {
+        // The reader throws instead of answering for input nested past its depth limit.
+        errors = e.what();
     }
     *error = wxString::FromUTF8(errors);
     return false;
@@ -165,6 +170,7 @@ void ConfigManager::RequestCountryInfo(wxWindow* page) {
     WebRequest request = m_webSession.CreateRequest(&m_webHandler, url, kCountryInfoRequestId);
     if (request.IsOk()) {
         request.SetMemoryLimit(kMaxAnswerBytes);
+        request.SetTimeout(KvTimings::Ms(kApiAttemptMs));
         request.Start();
     }
 }
@@ -191,6 +197,7 @@ void ConfigManager::RequestChannelInfoByID(wxWindow* page) {
                     "application/json");
     if (request.IsOk()) {
         request.SetMemoryLimit(kMaxAnswerBytes);
+        request.SetTimeout(KvTimings::Ms(kApiAttemptMs));
         request.Start();
         return;
     }
@@ -205,13 +212,18 @@ void ConfigManager::RequestDownloadURL(wxWindow* page) {
     if (!page) {
         return;
     }
+    m_pFrame = page;
+    SendDownloadURLRequest();
+}
+
+void ConfigManager::SendDownloadURLRequest() {
     const wxString url =
         ApiUrl("/v1/app/get_software?app_type=" + m_strAppType + "&type=" + m_strType);
     KV_LOG_DEBUG("Request DownloadURL from server. strURL:%s", url);
-    m_pFrame = page;
     WebRequest request = m_webSession.CreateRequest(&m_webHandler, url, kDownloadUrlRequestId);
     if (request.IsOk()) {
         request.SetMemoryLimit(kMaxAnswerBytes);
+        request.SetTimeout(KvTimings::Ms(kApiAttemptMs));
         request.Start();
         return;
     }
@@ -232,8 +244,8 @@ void ConfigManager::RetryDownloadURL(const char* afterWhat) {
     const int delay = GetRetryBackoffMs(m_iUrlRetryCount);
     KV_LOG_INFO("Retrying RequestDownloadURL%s (attempt %d/%d) after %d ms", afterWhat,
                 m_iUrlRetryCount, kMaxRetries, delay);
-    // The page of that moment: a page that has detached itself gets no more requests.
-    ScheduleRetry(delay, [this] { RequestDownloadURL(m_pFrame); });
+    // Also when the page has gone: the setting page waits for the address or its failure.
+    ScheduleRetry(delay, [this] { SendDownloadURLRequest(); });
 }
 
 void ConfigManager::RetryChannelInfo(const char* afterWhat) {
@@ -274,9 +286,9 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
             return;
         }
         KV_LOG_ERROR("RequestDownloadURL failed after %d retries", m_iUrlRetryCount);
-        if (m_pFrame) {
-            ReportDownloadURLFailure(status, event.GetErrorDescription());
-        }
+        FailDownloadURL(wxString::Format("status:%d error:%s", status, event.GetErrorDescription())
+                            .utf8_string(),
+                        m_iUrlRetryCount);
         return;
     }
     KV_LOG_DEBUG("request DownloadUrl success");
@@ -284,37 +296,51 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     AnswerText answer;
     if (!ReadAndLog(event, "Request DownloadURL from server. data:%s", &answer) ||
         (answer.readable && answer.text.find("package_url") == std::string::npos)) {
+        FailDownloadURL(kFailGetUrl, 0);
         return;
     }
     Json::Value root;
     wxString error;
     if (!ParseAnswer(answer, &root, &error)) {
-        if (m_pFrame && Hooks().reportUrlFailure) {
-            Hooks().reportUrlFailure(kFailGetUrl, 0, GetUrlFailed);
-        }
         KV_LOG_DEBUG("Failed to parse JSON: %s", error);
+        FailDownloadURL(kFailGetUrl, 0);
         return;
     }
     m_strDownloadURL = FieldText(Member(root, "data"), "package_url");
     SetConfigToFile();
     KV_LOG_DEBUG("Request DownloadURL from server. m_strDownloadURL:%s", m_strDownloadURL);
     InitDownloadPath();
+    if (m_strDownloadURL.empty()) {
+        FailDownloadURL(kFailGetUrl, 0);
+        return;
+    }
     if (m_pFrame) {
         RequestChannelInfoByID(m_pFrame);
     }
 }
 
-void ConfigManager::ReportDownloadURLFailure(int status, const wxString& error) {
+void ConfigManager::FailDownloadURL(const std::string& error, int retryCount) {
+    m_bUrlFailed = true;
+    m_strUrlFailure = error;
+    m_iUrlFailureRetries = retryCount;
+    if (m_pFrame) {
+        ShowDownloadURLFailure(m_pFrame);
+    }
+}
+
+void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
+    if (!m_bUrlFailed || m_bUrlFailureShown || !page) {
+        return;
+    }
+    m_bUrlFailureShown = true;
     if (Hooks().reportUrlFailure) {
-        Hooks().reportUrlFailure(
-            wxString::Format("status:%d error:%s", status, error).utf8_string(), m_iUrlRetryCount,
-            GetUrlFailed);
+        Hooks().reportUrlFailure(m_strUrlFailure, m_iUrlFailureRetries, GetUrlFailed);
     }
     const KvLangManager* lang = KvLangManager::GetInstance();
     const wxString message = wxString::Format("%s(%s : %d)", lang->GetText(kLostPackage),
                                               lang->GetText("Error"), int(GetUrlFailed));
     KV_LOG_DEBUG("strErrorMsg: %s", message);
-    if (!ShowFailureNotice(message)) {
+    if (!ShowFailureNotice(page, message)) {
         return;
     }
     if (Hooks().reportGotoWeb) {
@@ -324,8 +350,8 @@ void ConfigManager::ReportDownloadURLFailure(int status, const wxString& error) 
     ExitApplication();
 }
 
-bool ConfigManager::ShowFailureNotice(const wxString& message) {
-    return Hooks().showFailureNotice && Hooks().showFailureNotice(m_pFrame, message);
+bool ConfigManager::ShowFailureNotice(wxWindow* page, const wxString& message) {
+    return Hooks().showFailureNotice && Hooks().showFailureNotice(page, message);
 }
 
 ConfigManager::ServerApiHooks& ConfigManager::Hooks() {

@@ -24,6 +24,8 @@ namespace {
 
 const int kTickMs = 1000;
 const int kDeleteAttempts = 6;
+// A package that has just ended may hold its file a moment longer (seen under wine).
+const int kDeleteWaitMs = 100;
 const char kProductExe[] = "Pilvo.exe";
 
 }  // namespace
@@ -123,19 +125,29 @@ void Installer::OnInstallTimer(wxTimerEvent&) {
     KV_LOG_DEBUG("InstallProcess:%d", progress);
     if (progress < 100) {
         Post(EVT_INSTALL_PROGRESS, progress);
+    } else if (m_ulExitCode != 0) {
+        // The package could not do its work (a folder it could not write, for one).
+        FailLaunch(InstallFailed, wxString::Format("install fail, exit code: %lu", m_ulExitCode));
+        HandleInstallFail(InstallFailed);
     } else {
         HandleInstallSuccess();
     }
 }
 
+bool Installer::ReadExitCode(ProcessHandle process, unsigned long* exitCode) {
+    return Platform::GetProcessExitCode(process, exitCode);
+}
+
 int Installer::QueryInstallProgress() {
     unsigned long exitCode = Platform::kStillActive;
-    if (m_hProcess && !Platform::GetProcessExitCode(m_hProcess.get(), &exitCode)) {
-        // A handle that cannot be read will never report an end either.
-        KV_LOG_ERROR("install process exit code cannot be read, taking it as ended");
-        exitCode = 0;
+    if (m_hProcess && !ReadExitCode(m_hProcess.get(), &exitCode)) {
+        // Not knowing is no end: an installation taken for finished would start the product
+        // half installed.
+        KV_LOG_ERROR("install process exit code cannot be read, still watching");
+        exitCode = Platform::kStillActive;
     }
     KV_LOG_DEBUG("install process exitCode:%lu", exitCode);
+    m_ulExitCode = exitCode;
     if (exitCode == Platform::kStillActive) {
         ++s_iPollCount;
         return s_iPollCount < 25 ? 4 * s_iPollCount : 99;
@@ -173,6 +185,9 @@ void Installer::DeletePackage() {
     const wxString package = ConfigManager::GetInstance()->GetDownloadPath();
     FileManager* files = FileManager::GetInstance();
     for (int i = 0; i < kDeleteAttempts; ++i) {
+        if (i > 0) {
+            wxMilliSleep(kDeleteWaitMs);  // the system's pace, not ours: never scaled
+        }
         const bool inUse = files->IsFileInUse(package);
         KV_LOG_DEBUG("delete tmp file, bUse:%d", inUse ? 1 : 0);
         if (!inUse) {

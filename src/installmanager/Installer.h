@@ -41,6 +41,8 @@ public:
 protected:
     // The one place the package is started; tests put a stand-in here.
     virtual ElevatedLaunch LaunchPackage(const wxString& packagePath, const wxString& parameters);
+    // The one place the package's exit code is read; false when it cannot be.
+    virtual bool ReadExitCode(ProcessHandle process, unsigned long* exitCode);
 
 private:
     bool RunInstaller(const wxString& packagePath, const wxString& installPath);
@@ -61,6 +63,8 @@ private:
     std::unique_ptr<InstallProcess> m_pProcess;
     int m_iErrorCode = 0;
     OwnedProcess m_hProcess;
+    // As the last poll read it; Platform::kStillActive while the package runs.
+    unsigned long m_ulExitCode = Platform::kStillActive;
 
     // Polls that found the package still running; the progress estimate grows with it.
     static int s_iPollCount;

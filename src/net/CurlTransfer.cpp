@@ -62,8 +62,12 @@ bool CurlTransfer::Prepare() {
     set(CURLOPT_HEADERDATA, this);
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, 10L);
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = spec.httpsOnly ? "https" : "http,https";
+    set(CURLOPT_PROTOCOLS_STR, protocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    if (spec.timeoutMs > 0) {
+        set(CURLOPT_TIMEOUT_MS, spec.timeoutMs);
+    }
     set(CURLOPT_BUFFERSIZE, 128L * 1024L);
     set(CURLOPT_USERAGENT, "PilvoInstaller");
     // Peer verification is never switched off; a test build may only name its own CA.

@@ -1,5 +1,7 @@
 #include "net/CurlWorker.h"
 
+#include <chrono>
+
 #include "net/CurlTransfer.h"
 #include "net/WebRequestImpl.h"
 
@@ -8,15 +10,20 @@ namespace KvDownloader {
 namespace {
 // With nothing to do the thread sleeps until woken; this only bounds a lost wake-up.
 constexpr int kIdleWaitMs = 30000;
+constexpr int kErrorPauseMs = 100;
 }  // namespace
 
-void CurlWorker::GlobalInit() {
+bool CurlWorker::GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
 }
 
 CurlWorker::CurlWorker(WebNoticePoster post) : m_post(std::move(post)) {
-    GlobalInit();
+    if (!GlobalInit()) {
+        return;
+    }
     m_multi = curl_multi_init();
     if (m_multi) {
         m_thread = std::thread(&CurlWorker::Run, this);
@@ -78,13 +85,28 @@ void CurlWorker::Run() {
     while (!m_stop.load()) {
         RunCommands();
         int running = 0;
-        curl_multi_perform(m_multi, &running);
+        CURLMcode result = curl_multi_perform(m_multi, &running);
         ReapFinished();
         for (auto& entry : m_transfers) {
             entry.second->Flush();
         }
-        curl_multi_poll(m_multi, nullptr, 0, kIdleWaitMs, nullptr);
+        if (result == CURLM_OK) {
+            result = curl_multi_poll(m_multi, nullptr, 0, kIdleWaitMs, nullptr);
+        }
+        if (result != CURLM_OK) {
+            FailAllAndPause(result);
+        }
     }
+}
+
+void CurlWorker::FailAllAndPause(CURLMcode error) {
+    const CURLcode failure = error == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    for (auto& entry : m_transfers) {
+        curl_multi_remove_handle(m_multi, entry.second->Handle());
+        entry.second->Finish(failure);
+    }
+    m_transfers.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kErrorPauseMs));
 }
 
 void CurlWorker::RunCommands() {

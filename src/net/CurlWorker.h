@@ -33,8 +33,9 @@ public:
     void Resume(const std::shared_ptr<WebRequestImpl>& request);
     void Stop();
 
-    // curl_global_init, once per process; must run before any thread is started.
-    static void GlobalInit();
+    // curl_global_init, once per process; must run before any thread is started. False when
+    // it failed: no worker is started then.
+    static bool GlobalInit();
 
 private:
     struct Command {
@@ -48,6 +49,9 @@ private:
     void AddTransfer(const std::shared_ptr<WebRequestImpl>& request);
     void RemoveTransfer(const WebRequestImpl* request);
     void ReapFinished();
+    // A multi handle that reports errors would turn the loop into a spin: its transfers fail
+    // and the thread pauses before it tries again.
+    void FailAllAndPause(CURLMcode error);
 
     WebNoticePoster m_post;
     CURLM* m_multi = nullptr;

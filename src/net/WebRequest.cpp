@@ -53,6 +53,18 @@ void WebRequest::SetMemoryLimit(wxFileOffset bytes) {
     }
 }
 
+void WebRequest::SetTimeout(int ms) {
+    if (m_impl && m_impl->state == State_Idle && ms >= 0) {
+        m_impl->spec.timeoutMs = ms;
+    }
+}
+
+void WebRequest::SetHttpsOnly(bool httpsOnly) {
+    if (m_impl && m_impl->state == State_Idle) {
+        m_impl->spec.httpsOnly = httpsOnly;
+    }
+}
+
 void WebRequest::Start() {
     if (!m_impl || m_impl->state != State_Idle || m_impl->cancelled) {
         return;

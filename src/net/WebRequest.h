@@ -78,6 +78,12 @@ public:
     // there; the request still ends as the status decides, with no stream and
     // WebResponse::IsBodyOverLimit() true.
     void SetMemoryLimit(wxFileOffset bytes);
+    // The whole attempt, from connecting to the last body byte; past it the request fails.
+    // None unless set.
+    void SetTimeout(int ms);
+    // Refuses plain http, for the address given and for every redirect. Release builds start
+    // every request this way.
+    void SetHttpsOnly(bool httpsOnly);
 
     // Starts an idle request; does nothing otherwise.
     void Start();

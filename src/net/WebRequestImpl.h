@@ -26,6 +26,8 @@ struct WebTransferSpec {
     WebRequest::Storage storage = WebRequest::Storage_Memory;
     long long memoryLimit = WebRequest::kDefaultMemoryLimit;
     std::string caFile;
+    bool httpsOnly = false;
+    long timeoutMs = 0;  // 0: none
 };
 
 // The state behind a WebRequest handle.

@@ -7,6 +7,18 @@
 
 namespace KvDownloader {
 
+namespace {
+
+// An address without a scheme would be guessed at by the transfer, another scheme tried.
+bool IsHttpAddress(const wxString& url) {
+    const wxString lower = url.Lower();
+    wxString rest;
+    return (lower.StartsWith("https://", &rest) || lower.StartsWith("http://", &rest)) &&
+           !rest.empty() && rest[0] != '/';
+}
+
+}  // namespace
+
 WebSession WebSession::New() {
     WebSession session;
     session.m_core = WebSessionCore::Create();
@@ -18,7 +30,7 @@ bool WebSession::IsOk() const {
 }
 
 WebRequest WebSession::CreateRequest(wxEvtHandler* sink, const wxString& url, int id) {
-    if (!IsOk() || !sink || url.empty()) {
+    if (!IsOk() || !sink || !IsHttpAddress(url)) {
         return WebRequest();
     }
     auto impl = WebSessionCore::NewRequest();
@@ -27,6 +39,7 @@ WebRequest WebSession::CreateRequest(wxEvtHandler* sink, const wxString& url, in
     impl->id = id;
     impl->spec.url = url.utf8_string();
     impl->spec.caFile = KvBuildSettings::CaFile();
+    impl->spec.httpsOnly = !KvBuildSettings::IsTestBuild();
     return WebRequest(impl);
 }
 

@@ -31,8 +31,9 @@ public:
 
     bool IsOk() const;
     // A request whose events go to sink with the given id (an invalid request when the
-    // session is not usable, the sink is null or the address is empty). The address is used
-    // as given; only http and https are accepted.
+    // session is not usable, the sink is null or the address is not an http or https
+    // address with a host). The address is used as given. In release builds the request
+    // accepts https only, redirects included.
     WebRequest CreateRequest(wxEvtHandler* sink, const wxString& url, int id = wxID_ANY);
 
     // libcurl's process-wide set-up. Sessions call it themselves; calling it first thing in

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,10 @@ struct PackageTrust {
     PackageLock lock = nullptr;
 };
 
+// An MD5 digest being computed; opaque to callers, null when none could be begun.
+struct PlatformMd5;
+using Md5Handle = PlatformMd5*;
+
 // Free and total bytes of the volume that holds a path.
 struct DiskSpace {
     bool ok = false;
@@ -63,6 +68,10 @@ public:
 
     // Creates a file afresh (truncating an existing one), with the same guarantees.
     static int CreateTruncate(const std::string& path);
+
+    // Reads a whole regular file of at most maxBytes, never through a link at the last path
+    // component and never waiting on a device or pipe. False for anything else.
+    static bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string* content);
 
     // The current user's settings store: HKEY_CURRENT_USER on Windows; elsewhere one file per
     // key under the user's config folder, replaced atomically. Keys are paths with "\"
@@ -121,6 +130,13 @@ public:
     // a regular file of ours that no other user can have changed.
     static PackageTrust CheckPackage(const std::string& path, const std::string& publisher);
     static void ReleasePackage(PackageLock lock);
+
+    // MD5 through the system's own cryptography (Windows CNG; libcrypto elsewhere). Md5End
+    // gives the 16 digest bytes (digest may be null to drop them) and always frees the
+    // handle; it fails for a null handle or after a failed Md5Add.
+    static Md5Handle Md5Begin();
+    static bool Md5Add(Md5Handle md5, const void* data, std::size_t size);
+    static bool Md5End(Md5Handle md5, std::string* digest);
 };
 
 // A process handle that is closed when its owner lets go of it.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -23,6 +24,7 @@ struct PlatformProcess {
     pid_t pid = -1;
     bool ended = false;
     unsigned long exitCode = Platform::kStillActive;
+    std::string startMark;  // left by the helper's wrapper, removed with the handle
 };
 
 namespace {
@@ -166,9 +168,37 @@ std::string CommandName(pid_t pid) {
     return comm;
 }
 
+// The helper runs the program through this, which leaves a mark before it becomes the
+// program: the helper's own "dismissed" and "refused" answers are exit codes a program may
+// end with too, and only the mark tells them apart.
+const char kMarkThenRun[] = ": > \"$0\"; exec \"$@\"";
+
+std::string NewStartMark() {
+    static std::atomic<int> counter{0};
+    const std::string dir = Platform::TempDir();
+    return dir.empty()
+               ? std::string()
+               : dir + "/started-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+bool TakeStartMark(const std::string& mark) {
+    return !mark.empty() && unlink(mark.c_str()) == 0;
+}
+
+// Has the helper let the program run? The mark says so for certain; without one, the helper
+// has become another program (a child that has not yet become the helper still carries our
+// own name).
+bool HasRun(pid_t pid, const std::string& helperComm, const std::string& mark) {
+    if (!mark.empty()) {
+        return access(mark.c_str(), F_OK) == 0;
+    }
+    const std::string comm = CommandName(pid);
+    return !comm.empty() && comm != helperComm && comm != CommandName(getpid());
+}
+
 // Like the consent prompt on Windows, this blocks until the helper has either replaced itself
 // with the program (authorised) or ended (dismissed, refused, or the program already ran).
-ElevatedLaunch AwaitHelper(pid_t pid, const std::string& helper) {
+ElevatedLaunch AwaitHelper(pid_t pid, const std::string& helper, const std::string& mark) {
     const std::string helperComm = BaseName(helper).substr(0, 15);  // the kernel keeps 15
     ElevatedLaunch launch;
     for (;;) {
@@ -176,13 +206,14 @@ ElevatedLaunch AwaitHelper(pid_t pid, const std::string& helper) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) {
             const unsigned long code = ExitCodeOf(status);
-            if (code == kHelperDismissed) {
+            const bool started = TakeStartMark(mark);
+            if (code == kHelperDismissed && !started) {
                 launch.result = ElevatedLaunchResult::Declined;
-            } else if (code == kHelperRefused) {
+            } else if (code == kHelperRefused && !started) {
                 launch.error = EACCES;
             } else {
                 launch.result = ElevatedLaunchResult::Started;
-                launch.process = new PlatformProcess{pid, true, code};
+                launch.process = new PlatformProcess{pid, true, code, std::string()};
             }
             return launch;
         }
@@ -190,10 +221,9 @@ ElevatedLaunch AwaitHelper(pid_t pid, const std::string& helper) {
             launch.error = static_cast<unsigned long>(errno);
             return launch;
         }
-        const std::string comm = CommandName(pid);
-        if (!comm.empty() && comm != helperComm) {
+        if (HasRun(pid, helperComm, mark)) {
             launch.result = ElevatedLaunchResult::Started;
-            launch.process = new PlatformProcess{pid, false, Platform::kStillActive};
+            launch.process = new PlatformProcess{pid, false, Platform::kStillActive, mark};
             return launch;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -246,8 +276,9 @@ ElevatedLaunch Platform::LaunchElevated(const std::string& file, const std::stri
     }
     std::vector<std::string> argv = SplitParameters(parameters);
     argv.insert(argv.begin(), file);
+    const std::string mark = helper.empty() ? std::string() : NewStartMark();
     if (!helper.empty()) {
-        argv.insert(argv.begin(), helper);
+        argv.insert(argv.begin(), {helper, "/bin/sh", "-c", kMarkThenRun, mark});
     }
     pid_t pid = -1;
     const int rc = Spawn(argv, !helper.empty(), &pid);
@@ -256,10 +287,10 @@ ElevatedLaunch Platform::LaunchElevated(const std::string& file, const std::stri
         return launch;
     }
     if (!helper.empty()) {
-        return AwaitHelper(pid, helper);
+        return AwaitHelper(pid, helper, mark);
     }
     launch.result = ElevatedLaunchResult::Started;
-    launch.process = new PlatformProcess{pid, false, kStillActive};
+    launch.process = new PlatformProcess{pid, false, kStillActive, std::string()};
     return launch;
 }
 
@@ -286,6 +317,7 @@ void Platform::CloseProcess(ProcessHandle process) {
     if (!process) {
         return;
     }
+    TakeStartMark(process->startMark);
     if (!process->ended) {
         // Nobody asks for the exit code any more, but the ended child must still be reaped.
         std::thread([pid = process->pid] { waitpid(pid, nullptr, 0); }).detach();

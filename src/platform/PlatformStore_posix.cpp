@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -103,11 +102,15 @@ size_t Unescape(const std::string& line, size_t pos, char stop, std::string* out
     return std::string::npos;
 }
 
+// A key holds a few short values; a key file past this is not one of ours.
+constexpr std::size_t kMaxKeyBytes = 64 * 1024;
+
 bool ReadKey(const std::string& file, ValueMap* values) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Platform::ReadSmallFile(file, kMaxKeyBytes, &text)) {
         return false;
     }
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         std::string name, value;
         const size_t rest = Unescape(line, 0, '=', &name);

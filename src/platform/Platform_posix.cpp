@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 namespace KvDownloader {
 
@@ -95,10 +96,48 @@ std::string MachineIdAsUuid() {
 
 std::string Platform::TempDir() {
     const std::string dir = SystemTempBase() + "/pilvo-" + std::to_string(geteuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        return std::string();
+    if ((mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateDir(dir)) {
+        return dir;
     }
-    return IsPrivateDir(dir) ? dir : std::string();
+    // The usual name is taken by something that is not ours: a fresh folder of our own,
+    // kept for the rest of the run.
+    static std::mutex mutex;
+    static std::string fresh;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (fresh.empty() || !IsPrivateDir(fresh)) {
+        std::string name = dir + "-XXXXXX";
+        fresh = mkdtemp(&name[0]) ? name : std::string();
+    }
+    return fresh;
+}
+
+bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string* content) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::uint64_t>(st.st_size) <= maxBytes;
+    std::string text;
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+        ok = text.size() <= maxBytes;  // it may grow while read
+    }
+    close(fd);
+    if (ok) {
+        *content = std::move(text);
+    }
+    return ok;
 }
 
 int Platform::OpenAppend(const std::string& path) {

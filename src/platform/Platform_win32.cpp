@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace KvDownloader {
@@ -50,6 +51,42 @@ int Platform::OpenAppend(const std::string& path) {
 
 int Platform::CreateTruncate(const std::string& path) {
     return OpenHandleAsFd(path, CREATE_ALWAYS, false);
+}
+
+bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string* content) {
+    if (path.empty()) {
+        return false;
+    }
+    HANDLE h =
+        CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok =
+        GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+        ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) <= maxBytes;
+    std::string text;
+    char buffer[16384];
+    while (ok) {
+        DWORD n = 0;
+        if (!ReadFile(h, buffer, sizeof(buffer), &n, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, n);
+        ok = text.size() <= maxBytes;
+    }
+    CloseHandle(h);
+    if (ok) {
+        *content = std::move(text);
+    }
+    return ok;
 }
 
 std::string Platform::ProgramFilesRoot() {

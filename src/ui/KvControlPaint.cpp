@@ -17,6 +17,12 @@ namespace KvDownloader {
 
 void KvControlPaint::PaintBuffered(wxWindow* window, const ContextPainter& painter) {
     wxAutoBufferedPaintDC dc(window);
+    // Windows' paint buffer starts black, and the graphics context there leaves the first row
+    // and column of a shape at (0, 0) unpainted: start from what lies behind the control.
+    if (window->GetParent()) {
+        dc.SetBackground(wxBrush(window->GetParent()->GetBackgroundColour()));
+        dc.Clear();
+    }
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (gc) {
         painter(*gc);

@@ -5,6 +5,7 @@
 #include "base/KvCommon.h"
 #include "base/KvLangManager.h"
 #include "base/KvLogger.h"
+#include "base/KvToolkitLog.h"
 #include "filemanager/ConfigManager.h"
 #include "filemanager/FileManager.h"
 #include "net/WebSession.h"
@@ -49,6 +50,7 @@ bool KvDownloaderApp::OnInit() {
         s_endedAsSecondInstance = true;
         return false;
     }
+    KvToolkitLog::Install();
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
     // The largest decodes on the way to the first page run beside the rest of its building.

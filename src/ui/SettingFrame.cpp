@@ -250,8 +250,15 @@ void SettingFrame::SetWaitingForUrl(bool waiting) {
 }
 
 void SettingFrame::OnWaitTimer(wxTimerEvent&) {
-    if (!ConfigManager::GetInstance()->GetDownloadURL().empty()) {
+    ConfigManager* config = ConfigManager::GetInstance();
+    if (!config->GetDownloadURL().empty()) {
         SetWaitingForUrl(false);
+        return;
+    }
+    if (config->HasDownloadURLFailed()) {
+        // The address will never come: waiting on would leave only Quit.
+        m_pWaitTimer->Stop();
+        config->ShowDownloadURLFailure(this);
         return;
     }
     const wxString name =

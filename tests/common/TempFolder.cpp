@@ -1,7 +1,5 @@
 #include "common/TempFolder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +12,10 @@ namespace KvTest {
 
 TempFolder::TempFolder() {
     TestEnv::Init();
-    std::string tmpl = TestEnv::Root() + "/t-XXXXXX";
-    if (!mkdtemp(&tmpl[0])) {
-        throw std::runtime_error("mkdtemp failed");
+    m_path = TestEnv::MakeUniqueFolder(TestEnv::Root() + "/t-");
+    if (m_path.empty()) {
+        throw std::runtime_error("no temporary folder");
     }
-    m_path = tmpl;
 }
 
 TempFolder::~TempFolder() {

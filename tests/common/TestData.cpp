@@ -1,8 +1,10 @@
 #include "common/TestData.h"
 
+#ifndef _WIN32
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <random>
 
@@ -17,6 +19,8 @@ std::string RandomBytes(size_t size, unsigned seed) {
     return bytes;
 }
 
+// The network tests run on Linux only.
+#ifndef _WIN32
 int ClosedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -28,5 +32,7 @@ int ClosedPort() {
     close(fd);
     return ntohs(address.sin_port);
 }
+
+#endif
 
 }  // namespace KvTest

@@ -46,19 +46,6 @@ public:
 
 }  // namespace
 
-int RunUnitTests(int argc, char** argv) {
-    TestEnv::Init();
-    KvDownloader::KvDownloaderApp::ConnectLayers();
-    testing::InitGoogleTest(&argc, argv);
-    wxInitializer init;
-    if (!init.IsOk()) {
-        return 1;
-    }
-    const int result = RUN_ALL_TESTS();
-    KvDownloader::WebSession::ShutdownAll();
-    return result;
-}
-
 int RunGuiTests(int argc, char** argv) {
     TestEnv::Init();
     KvDownloader::KvDownloaderApp::ConnectLayers();

@@ -3,6 +3,8 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 
+#include "base/KvAppExit.h"
+#include "common/LocalVendor.h"
 #include "common/TempFolder.h"
 #include "common/TestMain.h"
 #include "download/DownloaderManager.h"
@@ -134,6 +136,35 @@ TEST_F(SettingFrameTest, InstallWaitsForThePackageAddress) {
     EXPECT_FALSE(ConfigManager::GetInstance()->GetDownloadURL().empty());
     EXPECT_FALSE(page->IsWaitingForUrl());
     EXPECT_TRUE(page->GetInstallButton()->IsEnabled());
+}
+
+// The address can never come (here: an answer that is no JSON, after the agreement page has
+// gone): the setting page shows the final-failure notice instead of waiting for ever.
+TEST_F(SettingFrameTest, AnAddressThatFailedForGoodEndsTheWait) {
+    if (!ConfigManager::GetInstance()->GetDownloadURL().empty()) {
+        GTEST_SKIP() << "the address is already known in this process";
+    }
+    LocalVendor& vendor = LocalVendor::Shared();
+    ASSERT_TRUE(vendor.Script("/v1/app/get_software",
+                              {LocalVendor::Answer(200, "package_url = not json")}));
+    UseLanguage(kEnglish);
+    AgreementFrame* agreement = new AgreementFrame("Pilvo");  // starts the requests
+    ConfigManager::GetInstance()->DetachFrame(agreement);
+    SettingFrame* page = OpenPage<SettingFrame>(kEnglish);
+    ASSERT_TRUE(page->IsWaitingForUrl());
+    int exits = 0;
+    SetExitHandler([&] { ++exits; });
+    // The page's wait timer finds the failure and asks; OK ends the program.
+    wxTEST_DIALOG(
+        {
+            for (int i = 0; i < 200 && exits == 0; ++i) {
+                KvTest::PumpEvents(50);
+            }
+        },
+        ExpectBox(wxID_OK));
+    SetExitHandler(nullptr);
+    EXPECT_EQ(1, exits);
+    EXPECT_FALSE(page->GetInstallButton()->IsEnabled());
 }
 
 // A roomy folder chosen before the address has come clears the red text but must not enable

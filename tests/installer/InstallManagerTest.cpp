@@ -95,13 +95,27 @@ TEST_F(InstallManagerTest, DemoPackageInstallsStartsTheProductAndCleansUp) {
     EXPECT_FALSE(properties.isMember("action_parameter0"));
 }
 
-TEST_F(InstallManagerTest, PackageEndingWithAnErrorCodeStillCountsAsInstalled) {
+// The package could not do its work: a failed installation, the product is not started.
+TEST_F(InstallManagerTest, PackageEndingWithAnErrorCodeFailsTheInstallation) {
+    LocalVendor& vendor = LocalVendor::Shared();
+    ASSERT_TRUE(vendor.Started());
+    ASSERT_TRUE(vendor.Reset());
+    vendor.ExportEnvironment();
     wxSetEnv("KV_DEMO_EXIT_CODE", "3");
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
-    EXPECT_TRUE(m_events.failures.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !m_events.failures.empty(); }, 20000)) << NewLog();
+    EXPECT_EQ(m_events.failures, std::vector<int>{KvDownloader::InstallFailed});
+    EXPECT_EQ(m_events.successes, 0);
     EXPECT_EQ(CountInLog("install process exitCode:3"), 1);
-    EXPECT_TRUE(PumpUntil([&] { return TempFolder::Exists(m_trace); }, 5000));
+    EXPECT_EQ(CountInLog("Install fail! ErrorCode: 300 (Installation failed)"), 1);
+    EXPECT_EQ(CountInLog("Install success"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !InstallEventsReceived(vendor).empty(); }, 10000));
+    const std::vector<Json::Value> sent = InstallEventsReceived(vendor);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["$properties"]["action_success"], "false");
+    EXPECT_EQ(sent[0]["$properties"]["action_error"], "install fail, exit code: 3");
+    EXPECT_EQ(sent[0]["$properties"]["action_parameter0"], "300");
+    EXPECT_FALSE(TempFolder::Exists(m_trace)) << "the product was started";
 }
 
 TEST_F(InstallManagerTest, RefusesWhileProductProgramsRun) {

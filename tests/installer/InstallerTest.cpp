@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/KvCommon.h"
+#include "base/KvLogger.h"
 #include "common/TestMain.h"
 #include "installer/InstallFixture.h"
 #include "installmanager/InstallProcess.h"
@@ -44,9 +45,51 @@ protected:
     }
 };
 
+// The package's exit code cannot be read for the first few polls.
+class BlindInstaller : public Installer {
+public:
+    int blindPolls = 3;
+
+protected:
+    bool ReadExitCode(ProcessHandle process, unsigned long* exitCode) override {
+        if (blindPolls > 0) {
+            --blindPolls;
+            return false;
+        }
+        return Installer::ReadExitCode(process, exitCode);
+    }
+};
+
 }  // namespace
 
 class InstallerTest : public InstallFixture {};
+
+TEST_F(InstallerTest, AnExitCodeThatCannotBeReadIsNoEnd) {
+    BlindInstaller installer;
+    ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
+    EXPECT_EQ(CountInLog("install process exit code cannot be read, still watching"), 3);
+    // Each blind poll was a poll of a running package.
+    EXPECT_GE(m_events.progress.size(), 3u);
+    EXPECT_TRUE(m_events.failures.empty());
+}
+
+// A package that has ended may still hold its file for a moment; the package is deleted all
+// the same.
+TEST_F(InstallerTest, APackageHeldBrieflyAfterItsEndIsDeleted) {
+    const std::string log = KvDownloader::KvLogger::GetLogPath().utf8_string();
+    // Its child keeps the package open until the installer has found it in use once more.
+    const std::string inUse = "grep -c 'bUse:1' '" + log + "'";
+    TempFolder::WriteFile(m_package, "#!/bin/sh\n(exec 3<\"$0\"; n=$(" + inUse + "); until [ $(" +
+                                         inUse + ") -gt $n ]; do sleep 0.01; done) &\nexit 0\n");
+    ::chmod(m_package.c_str(), 0700);
+    Installer installer;
+    ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
+    EXPECT_GE(CountInLog("delete tmp file, bUse:1"), 1);
+    EXPECT_EQ(CountInLog("delete tmp file, bUse:0"), 1) << NewLog();
+    EXPECT_FALSE(TempFolder::Exists(m_package));
+}
 
 TEST_F(InstallerTest, DeclinedConsentIsAskedAgainAtOnce) {
     ScriptedInstaller installer;

@@ -92,6 +92,12 @@ protected:
         return entries;
     }
 
+    // A partial file this download wrote from url earlier (without a validator).
+    void PlantPartial(const std::string& bytes, const std::string& url) {
+        TempFolder::WriteFile(savePath, bytes);
+        ResumeValidator::Save(wxString::FromUTF8(savePath), wxString::FromUTF8(url), WebResponse());
+    }
+
     std::vector<std::string> RangesAsked(const std::string& path) const {
         std::vector<std::string> ranges;
         for (const LocalVendor::Request& request : vendor.Requests(path)) {
@@ -144,14 +150,15 @@ TEST_F(DownloaderTest, ResumesFromWhatIsOnDiskAndEndsWithOneFullProgressBeforeSu
         const std::string name = "resume-" + std::to_string(index++) + ".bin";
         Serve(vendor, name, content);
         const std::string base = c.https ? vendor.HttpsBase() : vendor.HttpBase();
-        TempFolder::WriteFile(savePath, content.substr(0, c.present == none ? 0 : c.present));
+        const std::string url = base + "/files/" + name;
+        PlantPartial(content.substr(0, c.present == none ? 0 : c.present), url);
         if (c.present == none) {
             unlink(savePath.c_str());
         }
 
         DownloadSink sink;
         Downloader downloader("", "", 1);
-        ASSERT_TRUE(Run(downloader, sink, base + "/files/" + name));
+        ASSERT_TRUE(Run(downloader, sink, url));
         EXPECT_TRUE(sink.Failures().empty());
         EXPECT_TRUE(FileHolds(savePath, content));
         const auto access = AccessFor(name, 1);
@@ -166,7 +173,7 @@ TEST_F(DownloaderTest, ResumesFromWhatIsOnDiskAndEndsWithOneFullProgressBeforeSu
 TEST_F(DownloaderTest, ProgressOfAResumedTransferCountsTheBytesAlreadyOnDisk) {
     const std::string content = RandomBytes(kMiB);
     const size_t present = content.size() / 2;
-    TempFolder::WriteFile(savePath, content.substr(0, present));
+    PlantPartial(content.substr(0, present), vendor.FixtureBase() + "/resumed");
     // Dripped over several ticks, so progress is seen part way.
     vendor.Script("/resumed", {Dripping(RangeBody(content, present), 32 * 1024, 25)});
 
@@ -183,8 +190,7 @@ TEST_F(DownloaderTest, ProgressOfAResumedTransferCountsTheBytesAlreadyOnDisk) {
 
 TEST_F(DownloaderTest, CompleteFileIsDeletedOn416AndFetchedAnew) {
     const std::string content = RandomBytes(kMiB + 3, 7);
-    Serve(vendor, "complete.bin", content);
-    TempFolder::WriteFile(savePath, content);
+    PlantPartial(content, Serve(vendor, "complete.bin", content));
     LogWatch log;
 
     DownloadSink sink;
@@ -277,20 +283,18 @@ TEST_F(DownloaderTest, BrokenTransfersEndInTheServersExactFile) {
          {WholeBody(content, 0), RangeBody(content, 0, 524288), RangeBody(content, 524288, 524287),
           last(RangeBody(content, 1048575))},
          {"", RangeFrom(0), RangeFrom(524288), RangeFrom(1048575)}},
-        {"503 run",
-         nullptr,
-         {busy, busy, last(WholeBody(content))},
-         {"", RangeFrom(0), RangeFrom(0)}},
+        // No answer said what the empty file is, so it is not continued.
+        {"503 run", nullptr, {busy, busy, last(WholeBody(content))}, {"", "", ""}},
         {"server ignores Range", "stale bytes", {last(WholeBody(content))}, {RangeFrom(11)}},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unlink(savePath.c_str());
-        if (c.present) {
-            TempFolder::WriteFile(savePath, c.present);
-        }
         const std::string path = "/broken-" + std::to_string(index++);
+        if (c.present) {
+            PlantPartial(c.present, vendor.FixtureBase() + path);
+        }
         vendor.Script(path, c.script);
         LogWatch log;
         DownloadSink sink;
@@ -302,6 +306,74 @@ TEST_F(DownloaderTest, BrokenTransfersEndInTheServersExactFile) {
         EXPECT_TRUE(FileHolds(savePath, content));
         EXPECT_EQ(RangesAsked(path), c.ranges);
         EXPECT_EQ(log.Count("retry count:" + std::to_string(c.script.size() - 1)), 1);
+    }
+}
+
+// Answers and files that cannot continue the file on disk: the package still ends up whole,
+// exactly the server's, or the download fails; never a spliced file.
+TEST_F(DownloaderTest, WhatCannotContinueTheFileStartsItOver) {
+    const std::string content = RandomBytes(600000, 31);
+    const size_t present = 200000;
+    const std::string stale = RandomBytes(present, 32);  // not the package's first bytes
+    LocalVendor::Step fromZero = RangeBody(content, 0);
+    LocalVendor::Step elsewhere = RangeBody(content, 100);
+    LocalVendor::Step endless = RangeBody(content, present);
+    endless.noLength = true;
+    endless.headers["Content-Length"] = "9223372036854775807";
+    LocalVendor::Step chunked = WholeBody(content);
+    chunked.noLength = true;
+    const std::string prefix = content.substr(0, present);
+    const std::string self = "self";
+    struct Case {
+        const char* name;
+        const std::string* planted;  // on disk before the start; null: no file
+        std::string recordedFrom;    // path whose address the file's record names; "": none
+        std::vector<LocalVendor::Step> script;
+        std::vector<std::string> ranges;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"206 from byte 0", &stale, self, {fromZero}, {RangeFrom(present)}, "starting over"},
+        {"206 from another byte",
+         &prefix,
+         self,
+         {elsewhere, WholeBody(content)},
+         {RangeFrom(present), ""},
+         "Content-Range \"bytes 100-"},
+        {"file of another address", &stale, "/other", {WholeBody(content)}, {""}, "starting over"},
+        {"file without a record", &stale, "", {WholeBody(content)}, {""}, "starting over"},
+        {"length past any file",
+         &prefix,
+         self,
+         {endless, RangeBody(content, present)},
+         {RangeFrom(present), RangeFrom(present)},
+         "Announced length out of range: 9223372036854775807"},
+        {"body without a length", nullptr, "", {chunked}, {""}, "retry count:0"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/restart-" + std::to_string(index++);
+        const std::string url = vendor.FixtureBase() + path;
+        unlink(savePath.c_str());
+        ResumeValidator::Remove(wxString::FromUTF8(savePath));
+        if (c.planted) {
+            TempFolder::WriteFile(savePath, *c.planted);
+        }
+        if (!c.recordedFrom.empty()) {
+            PlantPartial(*c.planted,
+                         vendor.FixtureBase() + (c.recordedFrom == self ? path : c.recordedFrom));
+        }
+        vendor.Script(path, c.script);
+        LogWatch log;
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, url));
+
+        EXPECT_EQ(sink.Successes(), 1);
+        EXPECT_TRUE(FileHolds(savePath, content));
+        EXPECT_EQ(RangesAsked(path), c.ranges);
+        EXPECT_EQ(log.Count(c.logged), 1) << log.Messages();
     }
 }
 
@@ -391,19 +463,23 @@ TEST_F(DownloaderTest, SlowAttemptLeavesNothingThatFailsTheNextOne) {
     EXPECT_EQ(log.Count("retry count:1"), 1);
 }
 
-TEST_F(DownloaderTest, WriteFailureFailsAtOnce) {
-    const std::string url = Serve(vendor, "unwritable.bin", RandomBytes(kMiB, 8));
-    const std::string full = folder / "full.exe";
-    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+// A link planted at the package's name is not followed: its target stays as it was.
+TEST_F(DownloaderTest, APlantedLinkIsNeverWrittenThrough) {
+    const std::string url = Serve(vendor, "linked.bin", RandomBytes(kMiB, 8));
+    TempFolder other;
+    const std::string victim = other / "victim";
+    TempFolder::WriteFile(victim, "keep");
+    PlantPartial("", url);  // a record that names it, so it would be continued
+    ASSERT_EQ(unlink(savePath.c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), savePath.c_str()), 0);
     LogWatch log;
 
     DownloadSink sink;
     Downloader downloader("", "", 1);
-    ASSERT_TRUE(downloader.StartDownload(url, full, &sink));
-    ASSERT_TRUE(PumpUntil([&] { return sink.Finished(); }, kWaitMs));
-    EXPECT_EQ(sink.Failures(), std::vector<long>{WriteFileFailed});
-    EXPECT_EQ(log.Count("Download failed after 0 retries. ErrorCode: 204"), 1);
-    EXPECT_EQ(AccessFor("unwritable.bin", 1).size(), 1u);
+    EXPECT_FALSE(downloader.StartDownload(url, savePath, &sink));
+    PumpUntil([&] { return sink.Finished(); }, kWaitMs);
+    EXPECT_EQ(sink.Failures(), std::vector<long>{OpenFileFailed});
+    EXPECT_EQ(TempFolder::ReadFile(victim), "keep");
 }
 
 TEST_F(DownloaderTest, ChecksumDecidesSuccessAndAMismatchIsNeverRetried) {

@@ -96,7 +96,8 @@ protected:
         ASSERT_TRUE(vendor.Reset());
         vendor.ExportEnvironment();
         setenv("KV_BROWSER_LOG", browserLog.c_str(), 1);
-        KvTimings::SetScale(0.01);
+        // 3 s for an attempt, 30 to 100 ms between them.
+        KvTimings::SetScale(0.1);
         SetExitHandler([this] { ++exits; });
         page = new wxFrame(nullptr, wxID_ANY, "page");
     }
@@ -294,16 +295,37 @@ TEST_F(ServerApiTest, ADetachedPageGetsNoSecondChannelRequestAndNoNotice) {
     EXPECT_EQ(config.m_strDownloadURL, vendor.HttpsBase() + "/files/" + LocalVendor::PackageName());
     EXPECT_EQ(vendor.Requests(kChannelPath).size(), 1u);
 
-    // Failing for good after the page has gone: the retry that comes due does nothing.
+    // Failing for good after the page has gone: the retries go on, and the notice waits for
+    // the page that is open then.
     vendor.Script(kUrlPath, {LocalVendor::Answer(503, "busy", 6)});
     config.RequestDownloadURL(page);
     config.DetachFrame(page);
-    ASSERT_TRUE(PumpUntil([&] { return Logged("Retrying RequestDownloadURL (attempt 1/5)"); }));
-    KvTest::PumpEvents(500);
-    EXPECT_EQ(vendor.Requests(kUrlPath).size(), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return config.HasDownloadURLFailed(); }));
+    KvTest::PumpEvents(200);
+    EXPECT_EQ(vendor.Requests(kUrlPath).size(), 7u);
     EXPECT_EQ(notice.shown, 0);
-    EXPECT_EQ(exits, 0);
     EXPECT_TRUE(Telemetry().empty());
+
+    wxFrame* settingPage = new wxFrame(nullptr, wxID_ANY, "setting page");
+    config.ShowDownloadURLFailure(settingPage);
+    config.ShowDownloadURLFailure(settingPage);
+    EXPECT_EQ(notice.shown, 1);
+    EXPECT_EQ(notice.parent, settingPage);
+    EXPECT_EQ(exits, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Telemetry().size() == 2; }));
+    settingPage->Destroy();
+}
+
+// An answer that never ends is a failed attempt once its time is up, and is retried.
+TEST_F(ServerApiTest, AnAnswerThatNeverEndsIsRetried) {
+    LocalVendor::Step endless = LocalVendor::Answer(200, std::string(100000, ' '));
+    endless.dripBytes = 1;
+    endless.dripMs = 200;
+    vendor.Script(kUrlPath, {endless});
+    config.RequestDownloadURL(page);
+    ASSERT_TRUE(PumpUntil([&] { return !config.m_strDownloadURL.empty(); }, 30000));
+    EXPECT_TRUE(Logged("Retrying RequestDownloadURL (attempt 1/5)"));
+    EXPECT_EQ(vendor.Requests(kUrlPath).size(), 2u);
 }
 
 // Answers of every kind that is not what the client expects: each gets its reaction and
@@ -321,6 +343,9 @@ TEST_F(ServerApiTest, PackageAddressAnswersThatAreNotWhatTheyShouldBe) {
     const auto ok = [](const std::string& body) {
         return LocalVendor::Answer(200, body, 1, {{"Content-Type", "application/json"}});
     };
+    // Past the JSON reader's depth limit, which it reports by throwing.
+    const std::string deep =
+        R"({"package_url":)" + std::string(1001, '[') + std::string(1001, ']') + "}";
     const std::vector<Case> cases = {
         {"well formed", ok(R"({"data":{"package_url":"https://h/p/PilvoSetup_9.exe"}})"), false,
          "https://h/p/PilvoSetup_9.exe"},
@@ -336,6 +361,7 @@ TEST_F(ServerApiTest, PackageAddressAnswersThatAreNotWhatTheyShouldBe) {
         {"5 MiB", huge, true, nullptr},
         {"invalid UTF-8", ok("{\"data\":{\"package_url\":\"https://h/\xff\xfe.exe\"}}"), true,
          nullptr},
+        {"nested 1001 deep", ok(deep), true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,24 +369,29 @@ TEST_F(ServerApiTest, PackageAddressAnswersThatAreNotWhatTheyShouldBe) {
         TestTracker caseTracker;
         TestConfig caseConfig;
         KvTest::LogWatch caseLog;
+        NoticeAnswer notice(wxID_CANCEL);
         vendor.Script(kUrlPath, {c.answer});
         caseConfig.RequestDownloadURL(page);
         ASSERT_TRUE(PumpUntil([&] {
             return caseLog.Messages().find("request DownloadUrl success") != std::string::npos;
         }));
-        if (c.parseFailure) {
+        // Without an address the download can never start: the final failure, at once.
+        const bool noAddress = c.storedUrl == nullptr || *c.storedUrl == '\0';
+        if (noAddress) {
             PumpUntil([&] { return !Telemetry().empty(); }, 5000);
         }
         KvTest::PumpEvents(300);
 
         EXPECT_EQ(caseConfig.m_strDownloadURL, c.storedUrl ? c.storedUrl : "");
-        EXPECT_EQ(vendor.Requests(kChannelPath).size(), c.storedUrl ? 1u : 0u);
+        EXPECT_EQ(vendor.Requests(kChannelPath).size(), noAddress ? 0u : 1u);
         EXPECT_EQ(caseConfig.m_strDownloadPath.empty(), c.storedUrl == nullptr);
         EXPECT_EQ(caseLog.Messages().find("Failed to parse JSON: ") != std::string::npos,
                   c.parseFailure);
+        EXPECT_EQ(caseConfig.HasDownloadURLFailed(), noAddress);
+        EXPECT_EQ(notice.shown, noAddress ? 1 : 0);
         const auto events = Telemetry();
-        ASSERT_EQ(events.size(), c.parseFailure ? 1u : 0u);
-        if (c.parseFailure) {
+        ASSERT_EQ(events.size(), noAddress ? 1u : 0u);
+        if (noAddress) {
             const Json::Value& p = events[0]["$properties"];
             EXPECT_EQ(p["action_error"], "getUrlFail");
             EXPECT_EQ(p["retry_count"], "0");
@@ -408,9 +439,11 @@ TEST_F(ServerApiTest, ChannelAnswersKeepAnEarlierSidAndRejectWhatIsNoObject) {
     vendor.Script(kChannelPath,
                   {ok(R"({"data":{"first_name":"a","second_name":"b","source_sid":"S1"}})"),
                    ok(R"({"data":{"first_name":"c","second_name":"d","source_sid":""}})"),
-                   ok(R"({"data":[1,2]})"), ok("not json"), LocalVendor::Answer(503, "busy", 6)});
+                   ok(R"({"data":[1,2]})"), ok("not json"),
+                   ok(R"({"data":)" + std::string(1001, '[') + std::string(1001, ']') + "}"),
+                   LocalVendor::Answer(503, "busy", 6)});
     const char* expected[][3] = {
-        {"a", "b", "S1"}, {"c", "d", "S1"}, {"c", "d", "S1"}, {"c", "d", "S1"}};
+        {"a", "b", "S1"}, {"c", "d", "S1"}, {"c", "d", "S1"}, {"c", "d", "S1"}, {"c", "d", "S1"}};
     for (const auto& e : expected) {
         const size_t before = Count(log.Messages(), "request channelinfo success");
         config.RequestChannelInfoByID(page);
@@ -425,9 +458,9 @@ TEST_F(ServerApiTest, ChannelAnswersKeepAnEarlierSidAndRejectWhatIsNoObject) {
 
     // Failing for good: five retries, then silence.
     config.RequestChannelInfoByID(page);
-    ASSERT_TRUE(PumpUntil([&] { return vendor.Requests(kChannelPath).size() == 10; }));
+    ASSERT_TRUE(PumpUntil([&] { return vendor.Requests(kChannelPath).size() == 11; }));
     KvTest::PumpEvents(300);
-    EXPECT_EQ(vendor.Requests(kChannelPath).size(), 10u);
+    EXPECT_EQ(vendor.Requests(kChannelPath).size(), 11u);
     EXPECT_TRUE(Logged("Retrying RequestChannelInfoByID (attempt 5/5) after 1000 ms"));
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(Telemetry().empty());

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -170,7 +174,6 @@ TEST_F(WebRequestTest, FailuresCarryStatusAndDescription) {
         {"server error", vendor.HttpsBase() + "/busy", 503, "Error: Service Unavailable (503)",
          "busy"},
         {"not found", vendor.HttpsBase() + "/files/missing.exe", 404, "(404)", ""},
-        {"other scheme", "file:///etc/hostname", 0, "rotocol", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +188,92 @@ TEST_F(WebRequestTest, FailuresCarryStatusAndDescription) {
             EXPECT_EQ(sink.Final().GetResponse().AsString().utf8_string(), c.body);
         }
     }
+}
+
+TEST_F(WebRequestTest, OnlyHttpAddressesWithAHostBecomeRequests) {
+    Recorder sink;
+    for (const char* url : {"12345", "ftp://127.0.0.1/x", "file:///etc/hostname", "http:///x",
+                            "javascript:alert(1)", "//127.0.0.1/x", ""}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(Get(sink, url).IsOk());
+    }
+    EXPECT_TRUE(Get(sink, "HTTPS://127.0.0.1/x").IsOk());
+}
+
+TEST_F(WebRequestTest, HttpsOnlyRequestsFollowNoRedirectToPlainHttp) {
+    KvTest::TempFolder::WriteFile(vendor.FilesDir() + "/hop.bin", "hop");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool httpsOnly;
+        WebRequest::State state;
+    };
+    const Case cases[] = {
+        {"to http, https only", vendor.HttpBase() + "/files/hop.bin", true,
+         WebRequest::State_Failed},
+        {"to https, https only", vendor.HttpsBase() + "/files/hop.bin", true,
+         WebRequest::State_Completed},
+        {"to http, test build default", vendor.HttpBase() + "/files/hop.bin", false,
+         WebRequest::State_Completed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vendor.Script("/hop", {LocalVendor::Answer(302, "", 1, {{"Location", c.target}})});
+        Recorder sink;
+        WebRequest request = Get(sink, vendor.HttpsBase() + "/hop");
+        request.SetHttpsOnly(c.httpsOnly);
+        ASSERT_TRUE(Run(request, sink));
+        EXPECT_EQ(sink.Final().GetState(), c.state);
+        EXPECT_EQ(sink.Final().GetResponse().AsString() == "hop",
+                  c.state == WebRequest::State_Completed);
+    }
+}
+
+TEST_F(WebRequestTest, AnAttemptPastItsTimeLimitFails) {
+    LocalVendor::Step endless = LocalVendor::Answer(200, std::string(100000, 'x'));
+    endless.dripBytes = 1;
+    endless.dripMs = 100;
+    vendor.Script("/endless", {endless});
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.FixtureBase() + "/endless");
+    request.SetTimeout(300);
+    ASSERT_TRUE(Run(request, sink));
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Failed);
+    EXPECT_NE(sink.Final().GetErrorDescription().Lower().Find("timed out"), wxNOT_FOUND)
+        << sink.Final().GetErrorDescription();
+}
+
+// A page that is always drawing (a slide show on a loaded machine) never lets the GUI thread
+// go idle; answers must reach it all the same.
+TEST_F(WebRequestTest, AnswersArriveWhileTheGuiThreadNeverIdles) {
+    KvTest::TempFolder::WriteFile(vendor.FilesDir() + "/busy.bin", "busy");
+    wxEventLoop loop;
+    Recorder sink;
+    wxFrame* page = new wxFrame(nullptr, wxID_ANY, "busy page");
+    // Paint events may still come while the page goes away after the test.
+    auto busy = std::make_shared<bool>(true);
+    page->Bind(wxEVT_PAINT, [&, busy, page](wxPaintEvent&) {
+        wxPaintDC dc(page);
+        if (!*busy) {
+            return;
+        }
+        wxMilliSleep(20);
+        page->Refresh();  // the next frame is due at once
+        if (sink.Finished()) {
+            loop.Exit();
+        }
+    });
+    page->Show();
+    wxTimer deadline;
+    deadline.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    WebRequest request = Get(sink, vendor.HttpBase() + "/files/busy.bin");
+    deadline.StartOnce(5000);
+    request.Start();
+    loop.Run();
+    *busy = false;
+    page->Destroy();
+    ASSERT_TRUE(sink.Finished());
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Completed);
 }
 
 TEST_F(WebRequestTest, StorageNoneStreamsTheBodyAndResumesWithRange) {

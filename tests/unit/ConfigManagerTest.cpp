@@ -256,6 +256,14 @@ TEST(ConfigRules, SetupExeFileNamePutsTheSourceIdAfterTheFirstPiece) {
     }
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 TEST(ConfigRules, PackageFileNameStaysInsideTheTemporaryFolder) {
     const std::string fallback = ConfigManager::kFallbackPackageName;
     const std::map<std::string, std::string> cases = {
@@ -273,6 +281,9 @@ TEST(ConfigRules, PackageFileNameStaysInsideTheTemporaryFolder) {
         {"https://cdn.example/a/setup.exe.", fallback},
         {"https://cdn.example/a/bad\tname.exe", fallback},
         {"https://cdn.example/a/" + std::string(256, 'x'), fallback},
+        {"https://cdn.example/a/" + std::string(255, 'x'), std::string(255, 'x')},
+        // 200 characters, 400 bytes: file systems count bytes.
+        {"https://cdn.example/a/" + Repeat("\xc3\xa4", 200), fallback},
         {"", fallback},
     };
     for (const auto& c : cases) {

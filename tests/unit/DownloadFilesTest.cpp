@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <string>
 
@@ -17,14 +16,8 @@ namespace {
 TEST(FileChecksumTest, DigestsWholeFilesAcrossReadBlocks) {
     TempFolder folder;
     // Past several read blocks, with a partial last one.
+    // The digest was taken once with md5sum; the same bytes are made on every system.
     const std::string big = KvTest::RandomBytes(3 * 1024 * 1024 + 1, 51);
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int mdLength = 0;
-    EVP_Digest(big.data(), big.size(), md, &mdLength, EVP_md5(), nullptr);
-    std::string bigDigest;
-    for (unsigned int i = 0; i < mdLength; ++i) {
-        bigDigest += wxString::Format("%02x", md[i]).utf8_string();
-    }
     struct Case {
         std::string bytes;
         std::string digest;
@@ -32,7 +25,7 @@ TEST(FileChecksumTest, DigestsWholeFilesAcrossReadBlocks) {
     const Case cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {big, bigDigest},
+        {big, "b88252b0695461895745439b806633fd"},
     };
     for (const Case& c : cases) {
         const std::string path = folder / "file";
@@ -55,8 +48,9 @@ WebResponse ResponseWith(std::vector<std::pair<std::string, std::string>> header
     return WebResponse(data);
 }
 
-TEST(ResumeValidatorTest, KeepsAStrongTagOrElseTheDateBesideThePartialFile) {
+TEST(ResumeValidatorTest, KeepsTheAddressAndAStrongTagOrElseTheDateForItsFileOnly) {
     const std::string date = "Tue, 02 Jan 2024 10:00:00 GMT";
+    const wxString url = "https://h/p/PilvoSetup.exe";
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> headers;
@@ -71,14 +65,24 @@ TEST(ResumeValidatorTest, KeepsAStrongTagOrElseTheDateBesideThePartialFile) {
     const wxString savePath = folder / "package.exe";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResumeValidator::Save(savePath, ResponseWith({{"ETag", "\"older\""}}));
-        ResumeValidator::Save(savePath, ResponseWith(c.headers));
-        EXPECT_EQ(ResumeValidator::Load(savePath).utf8_string(), c.kept);
-        EXPECT_EQ(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()),
-                  !c.kept.empty());
+        ResumeValidator::Save(savePath, url, ResponseWith({{"ETag", "\"older\""}}));
+        ResumeValidator::Save(savePath, url, ResponseWith(c.headers));
+        wxString validator = "unset";
+        EXPECT_TRUE(ResumeValidator::Load(savePath, url, &validator));
+        EXPECT_EQ(validator.utf8_string(), c.kept);
+        EXPECT_FALSE(ResumeValidator::Load(savePath, url + "?v=2", &validator));
+        EXPECT_FALSE(ResumeValidator::Load(folder / "other.exe", url, &validator));
     }
     ResumeValidator::Remove(savePath);
+    wxString validator;
+    EXPECT_FALSE(ResumeValidator::Load(savePath, url, &validator));
     EXPECT_FALSE(TempFolder::Exists(ResumeValidator::PathFor(savePath).utf8_string()));
+
+    // A package name as long as names get still has room for its record.
+    const wxString longest = folder / std::string(255, 'p');
+    ResumeValidator::Save(longest, url, ResponseWith({{"ETag", "\"1\""}}));
+    EXPECT_TRUE(ResumeValidator::Load(longest, url, &validator));
+    EXPECT_EQ(validator, "\"1\"");
 }
 
 }  // namespace

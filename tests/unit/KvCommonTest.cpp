@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "base/KvCommon.h"
 
@@ -42,6 +43,12 @@ TEST(KvCommon, EveryCodeHasItsText) {
     for (const auto& row : table) {
         EXPECT_STREQ(row.text, GetErrorMessage(row.code)) << row.code;
     }
+}
+
+// Codes travel as ints (event fields, telemetry) and any int comes back through a cast, which
+// only a fixed underlying type makes defined for every value.
+TEST(KvCommon, ErrorCodesHaveTheRangeOfAnInt) {
+    EXPECT_TRUE((std::is_same<std::underlying_type_t<KvErrorCode>, int>::value));
 }
 
 TEST(KvCommon, CodesOutsideTheTableAreUnknown) {

@@ -132,11 +132,11 @@ TEST(KvLangManager, ReplacesAPlantedTableFileAndRemovesIt) {
     EXPECT_FALSE(TempFolder::Exists(LangFile()));
 }
 
-TEST(KvLangManager, UnwritableTableFileLeavesEnglish) {
+TEST(KvLangManager, UnwritableTableFileStillTranslates) {
     // A folder in the file's place cannot be created as a file, nor is it deleted.
     ASSERT_EQ(0, mkdir(LangFile().c_str(), 0700));
     Manager m(2);
-    EXPECT_EQ("Print", Utf8(m.lang.GetText("Print")));
+    EXPECT_EQ("印刷", Utf8(m.lang.GetText("Print")));
     EXPECT_TRUE(TempFolder::Exists(LangFile()));
     rmdir(LangFile().c_str());
 }
@@ -148,7 +148,7 @@ TEST(KvLangManager, NeverWritesThroughASymlink) {
     ASSERT_EQ(0, symlink(victim.c_str(), LangFile().c_str()));
     Manager m(2);
     EXPECT_EQ("keep", TempFolder::ReadFile(victim));
-    EXPECT_EQ("Print", Utf8(m.lang.GetText("Print")));
+    EXPECT_EQ("印刷", Utf8(m.lang.GetText("Print")));
     unlink(LangFile().c_str());
 }
 

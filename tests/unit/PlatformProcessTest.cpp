@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "common/TempFolder.h"
@@ -120,5 +121,23 @@ TEST_F(ElevatedLaunchTest, TheHelpersAnswersMapToDeclinedFailedOrStarted) {
             EXPECT_EQ(nullptr, launch.process);
         }
         Platform::CloseProcess(launch.process);
+    }
+}
+
+// A program ending at once with the helper's own answers is still a program that ran.
+TEST_F(ElevatedLaunchTest, AProgramEndingWithTheHelpersCodesWasStarted) {
+    const std::string helper = m_tmp / "consenting-helper";
+    WriteScript(helper, "exec \"$@\"\n");
+    HelperGuard guard(helper);
+    for (const unsigned long code : {126ul, 127ul}) {
+        SCOPED_TRACE(code);
+        WriteScript(m_package, "exit " + std::to_string(code) + "\n", 0644);
+        const ElevatedLaunch launch = Platform::LaunchElevated(m_package, "/S");
+        ASSERT_EQ(ElevatedLaunchResult::Started, launch.result);
+        EXPECT_EQ(code, WaitForExit(launch.process));
+        Platform::CloseProcess(launch.process);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Platform::TempDir())) {
+        EXPECT_NE(entry.path().filename().string().rfind("started-", 0), 0u) << entry.path();
     }
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/TempFolder.h"
@@ -82,4 +86,74 @@ TEST_F(PlatformStore, AStoreThatCannotBeMadeFailsCleanly) {
     EXPECT_FALSE(Platform::CreateUserKey("SOFTWARE\\PLAPP"));
     EXPECT_FALSE(Platform::UserKeyExists("SOFTWARE\\PLAPP"));
     EXPECT_FALSE(Platform::SetUserValue("SOFTWARE\\PLAPP", "locale", "en"));
+}
+
+// A key file swapped for something that is no small regular file is not read: not a device
+// that never ends, not a pipe that never answers.
+TEST_F(PlatformStore, KeyFilesThatAreNoSmallRegularFilesAreNotRead) {
+    ASSERT_TRUE(Platform::CreateUserKey("SOFTWARE\\PLAPP"));
+    ASSERT_TRUE(Platform::SetUserValue("SOFTWARE\\PLAPP", "locale", "de"));
+    std::string file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(StoreRoot())) {
+        if (entry.is_regular_file()) {
+            file = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(file.empty());
+    const std::string good = m_config / "good";
+    TempFolder::WriteFile(good, TempFolder::ReadFile(file));
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"link to an endless device", [&] { EXPECT_EQ(0, symlink("/dev/zero", file.c_str())); }},
+        {"pipe", [&] { EXPECT_EQ(0, mkfifo(file.c_str(), 0600)); }},
+        {"link to a good file", [&] { EXPECT_EQ(0, symlink(good.c_str(), file.c_str())); }},
+        {"too large",
+         [&] { TempFolder::WriteFile(file, "locale=de\n" + std::string(70000, '#')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(file.c_str());
+        c.plant();
+        EXPECT_EQ(Get("SOFTWARE\\PLAPP", "locale"), "<none>");
+    }
+}
+
+// The usual private folder's name is taken by what is not ours: a fresh private folder.
+TEST(PlatformTempDir, ANameTakenByAnythingElseGivesAFreshPrivateFolder) {
+    TempFolder base;
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", base.Path().c_str(), 1);
+    const std::string usual = base / ("pilvo-" + std::to_string(geteuid()));
+    TempFolder elsewhere;
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"someone else's folder",
+         [&] {
+             EXPECT_EQ(0, mkdir(usual.c_str(), 0700));
+             EXPECT_EQ(0, chown(usual.c_str(), 65534, 65534));
+         }},
+        {"a link to a folder",
+         [&] { EXPECT_EQ(0, symlink(elsewhere.Path().c_str(), usual.c_str())); }},
+        {"a file", [&] { TempFolder::WriteFile(usual, "x"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(usual);
+        c.plant();
+        const std::string dir = Platform::TempDir();
+        struct stat st;
+        ASSERT_EQ(lstat(dir.c_str(), &st), 0) << dir;
+        EXPECT_NE(dir, usual);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_EQ(Platform::TempDir(), dir) << "one folder for the whole run";
+    }
+    std::filesystem::remove(usual);
+    EXPECT_EQ(Platform::TempDir(), usual);
+    setenv("TMPDIR", saved.c_str(), 1);
 }

@@ -144,6 +144,25 @@ TEST(Win32Files, TempFolderAndLogFilesWork) {
     DeleteFileW(Widen(path).c_str());
 }
 
+// Only a small regular file is read: not a folder, not one past the limit, not a device.
+TEST(Win32Files, OnlySmallRegularFilesAreRead) {
+    const std::string path = TestFile("small.txt");
+    const int fd = Platform::CreateTruncate(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(5, _write(fd, "a=b\r\n", 5));
+    _close(fd);
+    std::string content = "unchanged";
+    EXPECT_TRUE(Platform::ReadSmallFile(path, 5, &content));
+    EXPECT_EQ("a=b\r\n", content);
+    content = "unchanged";
+    EXPECT_FALSE(Platform::ReadSmallFile(path, 4, &content));
+    EXPECT_FALSE(Platform::ReadSmallFile(Platform::TempDir(), 1 << 20, &content));
+    EXPECT_FALSE(Platform::ReadSmallFile("NUL", 1 << 20, &content));
+    EXPECT_FALSE(Platform::ReadSmallFile(TestFile("missing.txt"), 1 << 20, &content));
+    EXPECT_EQ("unchanged", content);
+    DeleteFileW(Widen(path).c_str());
+}
+
 TEST(Win32Machine, DiskMemoryProcessorAndPaths) {
     const KvDownloader::DiskSpace c = Platform::QueryDiskSpace("C:\\Program Files\\Pilvo\\");
     ASSERT_TRUE(c.ok);

@@ -1,0 +1,420 @@
+#!/usr/bin/env python3
+"""The Windows program as a user meets it: the real PilvoInstaller.exe under wine on a private
+X server, driven from outside with xdotool at the pages' coordinates, against the local vendor
+on loopback serving the Windows demo package signed by the test publisher.
+
+Run by CTest from the Windows build tree (label windows); the environment names the build
+tree, the source tree, the wine prefix, the signed packages and the screenshot folder.
+"""
+import base64
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+BUILD = os.environ["KV_WINDOWS_BUILD"]
+SOURCE = os.environ["KV_SOURCE_DIR"]
+PREFIX = os.environ["WINEPREFIX"]
+SIGNED = os.environ["KV_SIGNED_DEMO_DIR"]
+SHOTS = os.environ["KV_SCREENSHOT_DIR"]
+WINE_RUN = os.path.join(SOURCE, "scripts", "wine-run.sh")
+INSTALLER = os.path.join(BUILD, "PilvoInstaller.exe")
+PACKAGE = "PilvoSetup_2.1.0_x64.exe"
+PACKAGE_PATH = "/slow/" + PACKAGE
+PAGE_SECONDS = 60
+
+# Points on the pages, in client coordinates (the Linux end-to-end test uses the same).
+I_AGREE = (772, 535)
+LANGUAGE_BOX = (549, 231)
+FIRST_LANGUAGE = (400, 251)
+INSTALL = (762, 535)
+BUTTON_TOP = 520
+PANEL_GREY = (48, 51, 55)
+
+
+def wait_for(condition, seconds, step=0.1):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
+
+
+def windows_path(path):
+    # Z: is wine's drive for the Linux root.
+    return "Z:" + path.replace("/", "\\")
+
+
+class PrivateDisplay:
+    """An Xvfb of our own, so clicks and screenshots meet nobody else's windows."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1200x24",
+             "-nolisten", "tcp", "-nolock"],
+            pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as answer:
+            number = answer.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class Vendor:
+    """tests/fixtures/local_vendor.py on loopback, stopped by stop()."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.process = subprocess.Popen(
+            [sys.executable, "-B", os.path.join(SOURCE, "tests", "fixtures", "local_vendor.py"),
+             "--dir", folder, "--parent", str(os.getpid())],
+            stdout=subprocess.DEVNULL)
+        env_file = os.path.join(folder, "vendor.env")
+        if not wait_for(lambda: os.path.exists(env_file) or self.process.poll() is not None, 30) \
+                or not os.path.exists(env_file):
+            raise RuntimeError("the local vendor did not start")
+        with open(env_file) as f:
+            self.env = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+    def control(self, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        with urllib.request.urlopen(self.env["KV_VENDOR_FIXTURE"] + path, data, timeout=10) as r:
+            return r.read()
+
+    def script(self, path, steps):
+        self.control("/_fixture/script", {"path": path, "steps": steps})
+
+    def telemetry(self):
+        """(action, properties) of every event the program sent, in order."""
+        prefix, suffix = "data_list=", "&is_base64=1&gzip=0"
+        events = []
+        for request in json.loads(self.control("/_fixture/requests")):
+            if request["path"].split("?")[0] != "/v1/event/send":
+                continue
+            body = base64.b64decode(request["body_b64"]).decode()
+            if body.startswith(prefix) and body.endswith(suffix):
+                event = json.loads(base64.b64decode(body[len(prefix):-len(suffix)]))[0]
+                events.append((event["$action"], event["$properties"]))
+        return events
+
+
+def colours(path):
+    """How many colours the image has: a page with its picture drawn has thousands."""
+    return int(subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True,
+                              text=True, check=True).stdout)
+
+
+def row(path, y, x0, x1):
+    """The pixels of one row of the image from x0 to x1, as (r, g, b)."""
+    data = subprocess.run(["convert", path, "-crop", "%dx1+%d+%d" % (x1 - x0, x0, y), "-depth",
+                           "8", "rgb:-"], capture_output=True, check=True).stdout
+    return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
+
+
+def describe(action, properties):
+    """"action key=value ..." with the properties that tell the events of a run apart."""
+    keys = {"screen_view": ["screen_name"], "element_click": ["feature_name", "element_type"]}
+    shown = keys.get(action, ["action_type", "action_success"])
+    text = action
+    for key in shown:
+        if key in properties:
+            value = properties[key]
+            text += " %s=%s" % (key, str(value).lower() if isinstance(value, bool) else value)
+    return text
+
+
+def step(body, delay_ms=0, drip=False):
+    return {"status": 200, "headers": {"Content-Type": "application/octet-stream"},
+            "body_b64": base64.b64encode(body).decode(), "repeat": 4,
+            "drip_bytes": 32768 if drip else 0, "drip_ms": 100 if drip else 0,
+            "delay_ms": delay_ms, "no_length": False}
+
+
+class WindowsInstaller(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(os.path.join(BUILD, "test-tmp"), exist_ok=True)
+        cls.root = tempfile.mkdtemp(prefix="install-flow-", dir=os.path.join(BUILD, "test-tmp"))
+        cls.display = PrivateDisplay()
+        cls.vendor = Vendor(os.path.join(cls.root, "vendor"))
+        os.makedirs(SHOTS, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.vendor.stop()
+        cls.display.stop()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def setUp(self):
+        self.target = tempfile.mkdtemp(prefix="target-", dir=self.root)
+        self.installer = None
+        self.log_start = len(self.log_text())
+
+    def tearDown(self):
+        if self.installer and self.installer.poll() is None:
+            self.installer.kill()
+            self.installer.wait(10)
+
+    # The program's side of the prefix.
+    @staticmethod
+    def temp_dir():
+        """The user's temporary folder in the prefix (wine 8 keeps it at users/<name>/Temp)."""
+        for pattern in [("*", "Temp"), ("*", "AppData", "Local", "Temp")]:
+            for folder in glob.glob(os.path.join(PREFIX, "drive_c", "users", *pattern)):
+                if "/Public/" not in folder:
+                    return folder
+        return ""
+
+    def log_text(self):
+        try:
+            with open(os.path.join(self.temp_dir(), "PilvoInstaller_log.txt"), "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def log(self):
+        return self.log_text()[self.log_start:]
+
+    def wine(self, *args):
+        return subprocess.run([WINE_RUN] + list(args), capture_output=True, text=True,
+                              env=self.environment(), timeout=60)
+
+    def registry_value(self, key, name):
+        result = self.wine("reg", "query", "HKCU\\" + key, "/v", name)
+        for line in result.stdout.splitlines():
+            parts = line.split(None, 2)
+            if len(parts) == 3 and parts[0].lower() == name.lower():
+                return parts[2].strip()
+        return None
+
+    def set_language(self, code):
+        result = self.wine("reg", "add", "HKCU\\SOFTWARE\\PLAPP", "/v", "locale", "/t", "REG_SZ",
+                           "/d", code, "/f")
+        self.assertEqual(0, result.returncode, result.stderr)
+
+    def base(self):
+        """The vendor's address for the Windows program: curl's Schannel backend (Debian's
+        7.88) matches only DNS names of the server certificate once a CA file is given, so
+        the program asks for localhost, which the certificate names beside 127.0.0.1."""
+        return self.vendor.env["KV_API_BASE"].replace("127.0.0.1", "localhost")
+
+    def set_dialog_font(self, face):
+        """Which of this machine's fonts stands for the default dialog font in the prefix (see
+        scripts/wine-session.sh); a Japanese system has a Japanese one."""
+        result = self.wine("reg", "add", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion"
+                           "\\FontSubstitutes", "/v", "MS Shell Dlg", "/d", face, "/f")
+        self.assertEqual(0, result.returncode, result.stderr)
+
+    def environment(self):
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": self.display.name,
+            "KV_API_BASE": self.base(),
+            "KV_WEB_BASE": self.base(),
+            "KV_TELEMETRY_BASE": self.base(),
+            "KV_CA_FILE": windows_path(self.vendor.env["KV_CA_FILE"]),
+            "KV_INSTALL_ROOT": windows_path(self.target),
+            "KV_TIME_SCALE": "0.25",
+            "KV_DEMO_INSTALL_MS": "1500",
+        })
+        return env
+
+    def serve(self, package_file, address_delay_ms=0):
+        with open(os.path.join(SIGNED, package_file), "rb") as f:
+            package = f.read()
+        answer = {"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}}
+        address = {"status": 200, "headers": {"Content-Type": "application/json"},
+                   "body_b64": base64.b64encode(json.dumps(answer).encode()).decode(),
+                   "repeat": 1, "drip_bytes": 0, "drip_ms": 0, "delay_ms": address_delay_ms,
+                   "no_length": False}
+        self.vendor.control("/_fixture/reset", {})
+        self.vendor.script("/v1/app/get_software", [address])
+        self.vendor.script(PACKAGE_PATH, [step(package, drip=True)])
+
+    def start(self):
+        self.installer = subprocess.Popen([WINE_RUN, INSTALLER], env=self.environment(),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    # The display.
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
+                              env=self.environment(), timeout=20)
+
+    def pages(self):
+        found = self.xdotool("search", "--onlyvisible", "--name", "^Pilvo$")
+        return [int(w) for w in found.stdout.split()]
+
+    def new_page(self, met, seconds=PAGE_SECONDS):
+        def fresh():
+            for window in self.pages():
+                if window not in met:
+                    return window
+            return None
+        page = wait_for(fresh, seconds)
+        self.assertIsNotNone(page, "no new page appeared; log:\n" + self.log()[-3000:])
+        met.add(page)
+        return page
+
+    def size(self, window):
+        geometry = self.xdotool("getwindowgeometry", "--shell", str(window)).stdout
+        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+        return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+    def click(self, window, point):
+        result = self.xdotool("mousemove", "--sync", "--window", str(window), str(point[0]),
+                              str(point[1]), "click", "1")
+        self.assertEqual(0, result.returncode, result.stderr)
+
+    def screenshot(self, window, name, settled=True):
+        """Saves the page; with settled, once its picture is drawn and two grabs in a row
+        agree (pictures and text are drawn after the window shows)."""
+        path = os.path.join(SHOTS, "windows_" + name + ".png")
+
+        def grab():
+            subprocess.run(["import", "-window", str(window), path], env=self.environment(),
+                           check=True, timeout=30)
+            with open(path, "rb") as f:
+                return f.read()
+        last = [grab()]
+
+        def drawn_and_same():
+            image = grab()
+            unchanged = image == last[0]
+            last[0] = image
+            return unchanged and colours(path) > 1000
+        if settled:
+            self.assertTrue(wait_for(drawn_and_same, 30, step=0.5), "not drawn: " + path)
+        return path
+
+    def shown(self, window):
+        return window in self.pages()
+
+    def assert_nothing_darker_than_the_page(self, shot):
+        """The drawn buttons' top edge (y 520 on both pages): their corners show the page's
+        grey, their faces are lighter; nothing there is darker than the page."""
+        darkest = min(row(shot, BUTTON_TOP, 290, 810), key=sum)
+        self.assertGreaterEqual(sum(darkest), sum(PANEL_GREY) - 12, shot)
+
+    def press_install(self, setting, met):
+        """Install, pressed until the install page opens: it stays dead until the address has
+        come."""
+        def opened():
+            self.click(setting, INSTALL)
+            return [w for w in self.pages() if w not in met]
+        fresh = wait_for(opened, PAGE_SECONDS, step=1.0)
+        self.assertTrue(fresh, "Install did not lead to the install page; log:\n" +
+                        self.log()[-3000:])
+        met.add(fresh[0])
+        return fresh[0]
+
+    def test_agree_choose_and_install_ends_with_the_product_installed_and_started(self):
+        self.serve("signed-publisher.exe", address_delay_ms=3000)
+        # A first run in French, so choosing English is a choice that shows.
+        self.set_language("fr")
+        self.start()
+        met = set()
+
+        agreement = self.new_page(met)
+        self.assertEqual((826, 576), self.size(agreement))
+        self.click(agreement, I_AGREE)
+
+        setting = self.new_page(met)
+        self.assertFalse(self.shown(agreement))
+        self.click(setting, LANGUAGE_BOX)
+        self.click(setting, FIRST_LANGUAGE)
+        install = self.press_install(setting, met)
+        self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
+        self.assertEqual(0, self.installer.wait(120), "the installer did not end with 0")
+        self.assertIsNotNone(install)
+
+        folder = os.path.join(self.target, "Pilvo")
+        self.assertTrue(os.path.exists(os.path.join(folder, "Pilvo.exe")))
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(folder, "pilvo-started.txt")),
+                                 20), "the installed product was not started")
+        self.assertFalse(os.path.exists(os.path.join(self.temp_dir(), PACKAGE)),
+                         "the package was not deleted")
+
+        self.assertEqual("en", self.registry_value("SOFTWARE\\PLAPP", "locale"))
+        self.assertEqual("PilvoSetup_LOCAL1_2.1.0_x64.exe",
+                         self.registry_value("SOFTWARE\\Pilvo_pro", "SetupExeFile"))
+
+        log = self.log()
+        for line in ["[DEBUG] Install success", "[DEBUG] InstallFrame::OnInstallSuccess",
+                     "OnDownloadProcess process:100 "]:
+            self.assertIn(line, log)
+        self.assertNotIn("Install refused", log)
+
+        sent = [describe(a, p) for a, p in self.vendor.telemetry()]
+        for expected in ["app_start action_type=init",
+                         "screen_view screen_name=agreement_page",
+                         "screen_view screen_name=welcome_page",
+                         "screen_view screen_name=install_page",
+                         "element_click feature_name=agree element_type=button",
+                         "element_click feature_name=install element_type=button",
+                         "download action_type=start action_success=true",
+                         "download action_type=completed action_success=true",
+                         "install action_type=start action_success=true",
+                         "install action_type=completed action_success=true"]:
+            self.assertEqual(1, sent.count(expected), expected + " in " + str(sent))
+
+    def test_a_package_changed_after_signing_is_refused(self):
+        self.serve("signed-tampered.exe")
+        self.set_language("en")
+        self.start()
+        met = set()
+        self.click(self.new_page(met), I_AGREE)
+        self.press_install(self.new_page(met), met)
+        self.assertTrue(wait_for(lambda: "Install refused, package not trusted" in self.log(), 60),
+                        self.log()[-3000:])
+        self.assertFalse(os.path.exists(os.path.join(self.target, "Pilvo")))
+        self.assertNotIn("[DEBUG] Install success", self.log())
+
+    def test_the_three_pages_in_english_arabic_and_japanese(self):
+        self.addCleanup(self.set_dialog_font, "DejaVu Sans")
+        for code, face in [("en", "DejaVu Sans"), ("ar", "DejaVu Sans"),
+                           ("ja", "Noto Sans CJK JP")]:
+            with self.subTest(language=code):
+                self.serve("signed-publisher.exe")
+                self.set_language(code)
+                self.set_dialog_font(face)
+                self.log_start = len(self.log_text())
+                self.start()
+                met = set()
+                agreement = self.new_page(met)
+                shot = self.screenshot(agreement, "agreement_" + code)
+                self.assert_nothing_darker_than_the_page(shot)
+                self.click(agreement, I_AGREE)
+                setting = self.new_page(met)
+                self.assertTrue(wait_for(
+                    lambda: "Request DownloadURL from server. m_strDownloadURL:" in self.log(),
+                    30))
+                shot = self.screenshot(setting, "setting_" + code)
+                self.assert_nothing_darker_than_the_page(shot)
+                install = self.press_install(setting, met)
+                self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
+                self.screenshot(install, "install_" + code, settled=False)
+                self.assertEqual(0, self.installer.wait(120))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
