@@ -157,6 +157,40 @@ bool Desktop::Screenshot(const DesktopWindow& window, const std::string& path) {
     return RunTool({"/usr/bin/import", "-window", std::to_string(window.id), path});
 }
 
+bool Desktop::Painted(const DesktopWindow& window) const {
+    if (!m_display || !window) {
+        return false;
+    }
+    XImage* image =
+        XGetImage(m_display, window.id, 0, 0, window.width, window.height, AllPlanes, ZPixmap);
+    if (!image) {
+        return false;
+    }
+    // Black until painted; a page of this installer is mostly its grey panel.
+    long lit = 0;
+    for (int y = 0; y < window.height; y += 4) {
+        for (int x = 0; x < window.width; x += 4) {
+            lit += (XGetPixel(image, x, y) & 0xffffff) != 0 ? 1 : 0;
+        }
+    }
+    XDestroyImage(image);
+    const long samples = static_cast<long>((window.height + 3) / 4) * ((window.width + 3) / 4);
+    return lit * 2 > samples;
+}
+
+long Desktop::Pixel(const DesktopWindow& window, int x, int y) const {
+    if (!m_display || !window) {
+        return -1;
+    }
+    XImage* image = XGetImage(m_display, window.id, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        return -1;
+    }
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xffffff);
+    XDestroyImage(image);
+    return pixel;
+}
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs, int pollMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

@@ -48,6 +48,11 @@ public:
     static bool Key(const std::string& keys);
     static bool Type(const std::string& text);
     static bool Screenshot(const DesktopWindow& window, const std::string& path);
+    // Whether the window shows something: a window is black from when it maps until its
+    // program first paints it, and no client may be drawn that fast.
+    bool Painted(const DesktopWindow& window) const;
+    // The colour shown at (x, y) of the window's client area as 0xRRGGBB; -1 when unreadable.
+    long Pixel(const DesktopWindow& window, int x, int y) const;
 
 private:
     _XDisplay* m_display = nullptr;

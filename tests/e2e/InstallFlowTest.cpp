@@ -52,6 +52,8 @@ constexpr Point kLanguageBox{549, 231};
 constexpr Point kFirstLanguage{400, 251};
 constexpr Point kPathBox{549, 347};
 constexpr Point kInstall{762, 535};
+// The open list's background, right of the first entry's short name.
+constexpr long kListGrey = 0x3b3d40;
 
 struct Event {
     std::string action;
@@ -168,7 +170,10 @@ protected:
         return false;
     }
 
+    // Taken once the page shows something: right after it maps it is still black.
     void Screenshot(const DesktopWindow& page, const std::string& name) const {
+        EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(page); }, kPageMs))
+            << name << ": the page stayed black";
         Desktop::Screenshot(page, KvTest::TestEnv::ScreenshotDir() + "/e2e-" + name + ".png");
     }
 
@@ -231,6 +236,10 @@ TEST_F(InstallFlow, AgreeChooseAndInstallEndsWithTheProductInstalledAndStarted) 
 
     // Language: the first entry of the list (English). Folder: chosen in the folder dialog.
     ASSERT_TRUE(Desktop::Click(setting, kLanguageBox.x, kLanguageBox.y));
+    ASSERT_TRUE(WaitFor(
+        [&] { return m_desktop.Pixel(setting, kFirstLanguage.x, kFirstLanguage.y) == kListGrey; },
+        kPageMs))
+        << "the language list did not open";
     ASSERT_TRUE(Desktop::Click(setting, kFirstLanguage.x, kFirstLanguage.y));
     ASSERT_TRUE(Desktop::Click(setting, kPathBox.x, kPathBox.y));
     const DesktopWindow dialog = m_desktop.WaitForWindow(
