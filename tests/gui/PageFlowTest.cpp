@@ -67,10 +67,7 @@ protected:
 
     template <class Condition>
     static bool WaitFor(Condition condition, int ms) {
-        for (int waited = 0; waited < ms && !condition(); waited += 50) {
-            PumpEvents(50);
-        }
-        return condition();
+        return PumpUntil(condition, ms);
     }
 
     TempFolder m_folder;
