@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -157,25 +158,43 @@ bool Desktop::Screenshot(const DesktopWindow& window, const std::string& path) {
     return RunTool({"/usr/bin/import", "-window", std::to_string(window.id), path});
 }
 
-bool Desktop::Painted(const DesktopWindow& window) const {
+std::vector<unsigned long> Desktop::Samples(const DesktopWindow& window) const {
+    std::vector<unsigned long> samples;
     if (!m_display || !window) {
-        return false;
+        return samples;
     }
     XImage* image =
         XGetImage(m_display, window.id, 0, 0, window.width, window.height, AllPlanes, ZPixmap);
     if (!image) {
-        return false;
+        return samples;
     }
-    // Black until painted; a page of this installer is mostly its grey panel.
-    long lit = 0;
-    for (int y = 0; y < window.height; y += 4) {
-        for (int x = 0; x < window.width; x += 4) {
-            lit += (XGetPixel(image, x, y) & 0xffffff) != 0 ? 1 : 0;
+    for (int y = 0; y < window.height; y += 2) {
+        for (int x = 0; x < window.width; x += 2) {
+            samples.push_back(XGetPixel(image, x, y) & 0xffffff);
         }
     }
     XDestroyImage(image);
-    const long samples = static_cast<long>((window.height + 3) / 4) * ((window.width + 3) / 4);
-    return lit * 2 > samples;
+    return samples;
+}
+
+bool Desktop::Painted(const DesktopWindow& window) const {
+    const std::vector<unsigned long> samples = Samples(window);
+    // Black until painted; a page of this installer is mostly its grey panel.
+    const auto lit = std::count_if(samples.begin(), samples.end(),
+                                   [](unsigned long pixel) { return pixel != 0; });
+    return !samples.empty() && static_cast<size_t>(lit) * 2 > samples.size();
+}
+
+bool Desktop::WaitUntilStill(const DesktopWindow& window, int timeoutMs) const {
+    std::vector<unsigned long> last = Samples(window);
+    return WaitFor(
+        [&] {
+            std::vector<unsigned long> now = Samples(window);
+            const bool still = !now.empty() && now == last;
+            last = std::move(now);
+            return still;
+        },
+        timeoutMs, 150);
 }
 
 long Desktop::Pixel(const DesktopWindow& window, int x, int y) const {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "base/KvLogger.h"
 #include "common/ChildProcess.h"
@@ -139,18 +138,18 @@ protected:
     }
 
     // Types the folder into the folder dialog's location entry and accepts it; a path that
-    // did not take is typed again. The dialog shows nothing to wait on while it settles,
-    // hence the short pauses.
+    // did not take is typed again. Keys go in only once the dialog has settled after the last
+    // ones: while it still loads a folder it may take them for a search instead.
     bool ChooseFolder(long pid, const DesktopWindow& dialog, const std::string& folder) const {
-        const auto pause = [](int ms) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        };
+        const auto settle = [&] { m_desktop.WaitUntilStill(dialog, kPageMs); };
+        EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(dialog); }, kPageMs));
+        settle();
         // Out of "Recent" into a real folder first: only there does a typed path select.
         Desktop::Key("alt+Home");
-        pause(300);
+        settle();
         for (int attempt = 0; attempt < 3; ++attempt) {
             Desktop::Key("ctrl+l");
-            pause(300);
+            settle();
             // Typed at the end of the entry, the path would race the entry's completion,
             // which inserts its guesses while keys still arrive; typed in front of a
             // placeholder it is left alone.
@@ -160,7 +159,7 @@ protected:
             Desktop::Type(folder);
             Desktop::Key("End");
             Desktop::Key("BackSpace");
-            pause(300);
+            settle();
             Desktop::Key("Return");
             if (WaitFor([&] { return !Shown(pid, dialog); }, 3000)) {
                 return true;
