@@ -148,7 +148,9 @@ protected:
         Desktop::Key("alt+Home");
         settle();
         for (int attempt = 0; attempt < 3; ++attempt) {
-            Desktop::Key("ctrl+l");
+            // "/" opens the location entry, or goes into it when it is open already; ctrl+l
+            // would close an open one again, and the path would then start a search.
+            Desktop::Key("slash");
             settle();
             // Typed at the end of the entry, the path would race the entry's completion,
             // which inserts its guesses while keys still arrive; typed in front of a
