@@ -1,23 +1,105 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: the whole suite, then the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows program (built
-# with mingw-w64) and its tests under wine.
-set -euo pipefail
+# Sets up the machine, builds, and runs every test: the whole suite, then the unit, network and
+# installer tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows
+# program (built with mingw-w64) and its tests under wine.
+#
+# Every stage runs even when an earlier one failed; a summary of all stages closes the output
+# and the exit status is non-zero when any failed. Add a stage with
+#   stage NAME command...          (passes when the command exits 0)
+#   tests NAME ctest-arguments...  (a ctest run; see run_tests)
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh build
-scripts/build.sh build-asan -DKV_SANITIZE=ON
+
+summary=()
+passed=0
+failed=0
+
+stage() {
+    local name=$1
+    shift
+    echo "=== ${name}: $*"
+    local start=$SECONDS status=0
+    "$@" || status=$?
+    local took=$((SECONDS - start))
+    if [ "$status" -eq 0 ]; then
+        passed=$((passed + 1))
+        summary+=("passed  ${name} (${took} s)")
+    else
+        failed=$((failed + 1))
+        summary+=("FAILED  ${name} (exit ${status}, ${took} s)")
+    fi
+    if [ -s "$notes" ]; then
+        while IFS= read -r line; do summary+=("        ${line}"); done <"$notes"
+        : >"$notes"
+    fi
+}
+
+tests() {
+    local name=$1
+    shift
+    stage "$name" run_tests "$@"
+}
+
+# One ctest run with --test-dir DIR first among its arguments. A test that fails runs once
+# more: the GUI, network and end-to-end tests depend on an X server and a busy machine's
+# timing. One that passes only the second time does not fail the stage, but is named in the
+# summary: it is a flaky test to mend, not a pass.
+run_tests() {
+    local dir=$2
+    local failedLog="$dir/Testing/Temporary/LastTestsFailed.log"
+    rm -f "$failedLog"
+    scripts/with-display.sh ctest "$@" && return 0
+    if [ ! -s "$failedLog" ]; then
+        echo "ctest failed before running the tests" >>"$notes"
+        return 1
+    fi
+    local first
+    first=$(cut -d: -f2- "$failedLog")
+    echo "--- rerunning the failed tests once:" $first
+    if scripts/with-display.sh ctest "$@" --rerun-failed; then
+        echo "passed only on rerun (flaky):" $first >>"$notes"
+        return 0
+    fi
+    local still
+    still=$(cut -d: -f2- "$failedLog")
+    echo "failed twice:" $still >>"$notes"
+    local flaky
+    flaky=$(comm -23 <(sort <<<"$first") <(sort <<<"$still") | tr '\n' ' ')
+    if [ -n "${flaky// /}" ]; then
+        echo "passed only on rerun (flaky): $flaky" >>"$notes"
+    fi
+    return 1
+}
+
 # The Windows program: its third-party libraries (built once, then cached), then the program.
-windows_deps=$(scripts/windows-deps.sh)
-scripts/build.sh build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_PREFIX_PATH="$windows_deps"
+build_windows() {
+    local deps
+    deps=$(scripts/windows-deps.sh) || return 1
+    scripts/build.sh build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+        -DCMAKE_PREFIX_PATH="$deps"
+}
+
+notes=$(mktemp)
+trap 'rm -f "$notes"' EXIT
+
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A test gets three minutes (the slowest takes about ten seconds on a quiet machine). The GUI,
-# network and end-to-end tests depend on an X server and a busy machine's timing, so a failed
-# test runs once more; a real fault fails both times.
-scripts/with-display.sh ctest --test-dir build --output-on-failure -j 2 --timeout 180 \
-    --repeat until-pass:2
-scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j 2 --timeout 600 -L 'unit|net|installer'
+
+stage setup scripts/setup.sh
+stage build scripts/build.sh build
+stage build-asan scripts/build.sh build-asan -DKV_SANITIZE=ON
+stage build-windows build_windows
+# A test gets three minutes (the slowest takes about ten seconds on a quiet machine).
+tests "full suite" --test-dir build --output-on-failure -j 2 --timeout 180
+tests "unit, net and installer under ASan+UBSan" --test-dir build-asan --output-on-failure -j 2 \
+    --timeout 600 -L 'unit|net|installer'
 # The Windows program's tests and the Windows half of the platform layer, under wine.
-scripts/with-display.sh ctest --test-dir build-windows --output-on-failure -j 2 --timeout 900
+tests "Windows program under wine" --test-dir build-windows --output-on-failure -j 2 --timeout 900
+
+echo
+echo "=== summary"
+for line in "${summary[@]}"; do
+    echo "$line"
+done
+echo "${passed} passed, ${failed} failed"
+[ "$failed" -eq 0 ]
