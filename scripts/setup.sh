@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libwxgtk3.2-dev libgtk-3-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev googletest
-    xvfb xauth xdotool x11-apps imagemagick
+    xvfb xauth xdotool x11-apps imagemagick libxtst-dev
     nginx openssl curl python3
     mingw-w64 wine wine64 osslsigncode
     dpkg-dev libz-mingw-w64-dev

@@ -99,7 +99,7 @@ void AgreementFrame::BuildLayout() {
 
     const int barX = MirrorForPanel(m_bRtl ? 300 : 790, kScrollBarWidth);
     m_pScrollBar = new KvScrollBar(m_mainPanel, wxID_ANY, wxPoint(barX, kTextTop),
-                                   wxSize(kScrollBarWidth, kTextHeight), wxSB_VERTICAL);
+                                   wxSize(kScrollBarWidth, kTextHeight));
     m_pScrollBar->Refresh();
     m_pScrollBar->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
     m_pScrollBar->Bind(wxEVT_LEFT_DOWN, &AgreementFrame::OnScrollLeftDown, this);
@@ -257,15 +257,17 @@ bool AgreementFrame::SetNativeRtlParagraphs(bool rtl) {
 
 #else
 
-// GTK has no paragraph messages: the text view's own direction and a right-aligned style over
-// the whole text give the same right-to-left paragraphs.
+// GTK has no paragraph messages: the text view's own direction and an alignment over the whole
+// text give the same right-to-left paragraphs. GTK reads "left" and "right" from each
+// paragraph's own direction, and every line U+202B opens is right-to-left, so there "left" is
+// the paragraph's start, drawn flush with the right edge ("right" would draw it on the left).
 bool AgreementFrame::SetNativeRtlParagraphs(bool rtl) {
     if (!m_pAgreementText) {
         return false;
     }
     m_pAgreementText->SetLayoutDirection(rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
     wxTextAttr attr;
-    attr.SetAlignment(rtl ? wxTEXT_ALIGNMENT_RIGHT : wxTEXT_ALIGNMENT_LEFT);
+    attr.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
     const long last = m_pAgreementText->GetLastPosition();
     return last <= 0 || m_pAgreementText->SetStyle(0, last, attr);
 }
@@ -276,8 +278,7 @@ void AgreementFrame::SetupScrollBar() {
     const int position = m_scroll.GetPosition();
     m_scroll = AgreementScroll(KvTextView::GetDisplayLineCount(m_pAgreementText), kTextHeight);
     m_scroll.SetPosition(position);
-    m_pScrollBar->SetScrollbar(0, m_scroll.GetThumbLength(), m_scroll.GetLineCount(),
-                               m_scroll.GetPageCount(), true);
+    m_pScrollBar->SetThumbLength(m_scroll.GetThumbLength());
 }
 
 void AgreementFrame::OnShown(wxShowEvent& event) {

@@ -9,30 +9,18 @@
 
 namespace KvDownloader {
 
-wxBEGIN_EVENT_TABLE(KvScrollBar, wxScrollBar)
+wxBEGIN_EVENT_TABLE(KvScrollBar, wxWindow)
     EVT_PAINT(KvScrollBar::OnPaint)
-    EVT_SCROLL_TOP(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_BOTTOM(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_LINEUP(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_LINEDOWN(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_PAGEUP(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_PAGEDOWN(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_THUMBTRACK(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_THUMBRELEASE(KvScrollBar::OnScrollIgnored)
-    EVT_SCROLL_CHANGED(KvScrollBar::OnScrollIgnored)
     EVT_ERASE_BACKGROUND(KvScrollBar::OnEraseIgnored)
     EVT_LEFT_DCLICK(KvScrollBar::OnMouseIgnored)
     EVT_SIZE(KvScrollBar::OnSize)
 wxEND_EVENT_TABLE()
 
-KvScrollBar::KvScrollBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                         long style)
-    : wxScrollBar(parent, id, pos, size, style, wxDefaultValidator, "scrollBar"), m_iThumbTop(2) {
-    Bind(wxEVT_SCROLL_THUMBTRACK, &KvScrollBar::OnScrollIgnored, this);
-    Bind(wxEVT_SCROLL_CHANGED, &KvScrollBar::OnScrollIgnored, this);
+KvScrollBar::KvScrollBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxWindow(parent, id, pos, size, wxBORDER_NONE, "scrollBar"),
+      m_iThumbTop(2),
+      m_iThumbLength(0) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    KvControlPaint::RouteNativeDrawing(
-        this, KvControlPaint::ContextPainter([this](wxGraphicsContext& gc) { Draw(gc); }));
 }
 
 void KvScrollBar::SetThumbTop(int top) {
@@ -40,7 +28,10 @@ void KvScrollBar::SetThumbTop(int top) {
     Refresh();
 }
 
-void KvScrollBar::OnScrollIgnored(wxScrollEvent&) {}
+void KvScrollBar::SetThumbLength(int length) {
+    m_iThumbLength = length;
+    Refresh();
+}
 
 void KvScrollBar::OnEraseIgnored(wxEraseEvent&) {}
 
@@ -66,7 +57,7 @@ void KvScrollBar::Draw(wxGraphicsContext& gc) {
 
     const wxRect inner = wxRect(r).Deflate(2);
     gc.SetBrush(wxBrush(wxColour(90, 90, 90)));
-    const int thumbLength = GetThumbSize();
+    const int thumbLength = m_iThumbLength;
     if (m_iThumbTop < 0) {
         m_iThumbTop = 0;
     }

@@ -1,32 +1,35 @@
 #pragma once
 
-#include <wx/scrolbar.h>
+#include <wx/window.h>
 
 class wxGraphicsContext;
 
 namespace KvDownloader {
 
-// A drawn vertical scroll indicator. It emits no scroll events of its own: the page moves the
-// thumb with SetThumbTop from mouse events it handles itself. The thumb length is the scroll
-// bar's thumb size as set through SetScrollbar.
-class KvScrollBar : public wxScrollBar {
+// A drawn vertical scroll indicator. It is a plain window, not a native scroll bar: the
+// native one takes the pointer's presses, drags and wheel notches for itself before the page
+// sees them. It emits no scroll events; the page moves the thumb with SetThumbTop from mouse
+// events it binds on this window.
+class KvScrollBar : public wxWindow {
 public:
     KvScrollBar(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxSB_VERTICAL);
+                const wxSize& size = wxDefaultSize);
 
     // Clamped into the track only when painting.
     void SetThumbTop(int top);
     int GetThumbTop() const { return m_iThumbTop; }
+    void SetThumbLength(int length);
+    int GetThumbLength() const { return m_iThumbLength; }
 
 private:
     void OnPaint(wxPaintEvent& event);
-    void OnScrollIgnored(wxScrollEvent& event);
     void OnEraseIgnored(wxEraseEvent& event);
     void OnMouseIgnored(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
     void Draw(wxGraphicsContext& gc);
 
     int m_iThumbTop;
+    int m_iThumbLength;
 
     wxDECLARE_EVENT_TABLE();
 };

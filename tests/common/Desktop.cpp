@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -155,6 +156,58 @@ bool Desktop::Type(const std::string& text) {
 
 bool Desktop::Screenshot(const DesktopWindow& window, const std::string& path) {
     return RunTool({"/usr/bin/import", "-window", std::to_string(window.id), path});
+}
+
+std::vector<unsigned long> Desktop::Samples(const DesktopWindow& window) const {
+    std::vector<unsigned long> samples;
+    if (!m_display || !window) {
+        return samples;
+    }
+    XImage* image =
+        XGetImage(m_display, window.id, 0, 0, window.width, window.height, AllPlanes, ZPixmap);
+    if (!image) {
+        return samples;
+    }
+    for (int y = 0; y < window.height; y += 2) {
+        for (int x = 0; x < window.width; x += 2) {
+            samples.push_back(XGetPixel(image, x, y) & 0xffffff);
+        }
+    }
+    XDestroyImage(image);
+    return samples;
+}
+
+bool Desktop::Painted(const DesktopWindow& window) const {
+    const std::vector<unsigned long> samples = Samples(window);
+    // Black until painted; a page of this installer is mostly its grey panel.
+    const auto lit = std::count_if(samples.begin(), samples.end(),
+                                   [](unsigned long pixel) { return pixel != 0; });
+    return !samples.empty() && static_cast<size_t>(lit) * 2 > samples.size();
+}
+
+bool Desktop::WaitUntilStill(const DesktopWindow& window, int timeoutMs) const {
+    std::vector<unsigned long> last = Samples(window);
+    return WaitFor(
+        [&] {
+            std::vector<unsigned long> now = Samples(window);
+            const bool still = !now.empty() && now == last;
+            last = std::move(now);
+            return still;
+        },
+        timeoutMs, 150);
+}
+
+long Desktop::Pixel(const DesktopWindow& window, int x, int y) const {
+    if (!m_display || !window) {
+        return -1;
+    }
+    XImage* image = XGetImage(m_display, window.id, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        return -1;
+    }
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xffffff);
+    XDestroyImage(image);
+    return pixel;
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs, int pollMs) {

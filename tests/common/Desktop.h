@@ -48,8 +48,19 @@ public:
     static bool Key(const std::string& keys);
     static bool Type(const std::string& text);
     static bool Screenshot(const DesktopWindow& window, const std::string& path);
+    // Whether the window shows something: a window is black from when it maps until its
+    // program first paints it, and no client may be drawn that fast.
+    bool Painted(const DesktopWindow& window) const;
+    // Waits until the window shows the same picture at two looks a short while apart (false
+    // after timeoutMs): a dialog settling after input shows nothing else to wait for.
+    bool WaitUntilStill(const DesktopWindow& window, int timeoutMs) const;
+    // The colour shown at (x, y) of the window's client area as 0xRRGGBB; -1 when unreadable.
+    long Pixel(const DesktopWindow& window, int x, int y) const;
 
 private:
+    // Every other pixel of every other row, as 0xRRGGBB; empty when unreadable.
+    std::vector<unsigned long> Samples(const DesktopWindow& window) const;
+
     _XDisplay* m_display = nullptr;
 };
 

@@ -106,4 +106,8 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     }
 }
 
+bool PumpPending(int timeoutMs) {
+    return PumpUntil([] { return !wxEventLoopBase::GetActive()->Pending(); }, timeoutMs);
+}
+
 }  // namespace KvTest

@@ -17,5 +17,8 @@ int ExitMainLoopRequests();
 void PumpEvents(int ms);
 // Runs pending events until done() holds (true) or timeoutMs has passed (false).
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
+// Runs events until none is pending, so input the X server has already sent is handled
+// (false when events kept coming for timeoutMs).
+bool PumpPending(int timeoutMs);
 
 }  // namespace KvTest

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "base/KvLogger.h"
 #include "common/ChildProcess.h"
@@ -52,6 +51,8 @@ constexpr Point kLanguageBox{549, 231};
 constexpr Point kFirstLanguage{400, 251};
 constexpr Point kPathBox{549, 347};
 constexpr Point kInstall{762, 535};
+// The open list's background, right of the first entry's short name.
+constexpr long kListGrey = 0x3b3d40;
 
 struct Event {
     std::string action;
@@ -137,18 +138,20 @@ protected:
     }
 
     // Types the folder into the folder dialog's location entry and accepts it; a path that
-    // did not take is typed again. The dialog shows nothing to wait on while it settles,
-    // hence the short pauses.
+    // did not take is typed again. Keys go in only once the dialog has settled after the last
+    // ones: while it still loads a folder it may take them for a search instead.
     bool ChooseFolder(long pid, const DesktopWindow& dialog, const std::string& folder) const {
-        const auto pause = [](int ms) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        };
+        const auto settle = [&] { m_desktop.WaitUntilStill(dialog, kPageMs); };
+        EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(dialog); }, kPageMs));
+        settle();
         // Out of "Recent" into a real folder first: only there does a typed path select.
         Desktop::Key("alt+Home");
-        pause(300);
+        settle();
         for (int attempt = 0; attempt < 3; ++attempt) {
-            Desktop::Key("ctrl+l");
-            pause(300);
+            // "/" opens the location entry, or goes into it when it is open already; ctrl+l
+            // would close an open one again, and the path would then start a search.
+            Desktop::Key("slash");
+            settle();
             // Typed at the end of the entry, the path would race the entry's completion,
             // which inserts its guesses while keys still arrive; typed in front of a
             // placeholder it is left alone.
@@ -158,7 +161,7 @@ protected:
             Desktop::Type(folder);
             Desktop::Key("End");
             Desktop::Key("BackSpace");
-            pause(300);
+            settle();
             Desktop::Key("Return");
             if (WaitFor([&] { return !Shown(pid, dialog); }, 3000)) {
                 return true;
@@ -168,7 +171,10 @@ protected:
         return false;
     }
 
+    // Taken once the page shows something: right after it maps it is still black.
     void Screenshot(const DesktopWindow& page, const std::string& name) const {
+        EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(page); }, kPageMs))
+            << name << ": the page stayed black";
         Desktop::Screenshot(page, KvTest::TestEnv::ScreenshotDir() + "/e2e-" + name + ".png");
     }
 
@@ -231,6 +237,10 @@ TEST_F(InstallFlow, AgreeChooseAndInstallEndsWithTheProductInstalledAndStarted) 
 
     // Language: the first entry of the list (English). Folder: chosen in the folder dialog.
     ASSERT_TRUE(Desktop::Click(setting, kLanguageBox.x, kLanguageBox.y));
+    ASSERT_TRUE(WaitFor(
+        [&] { return m_desktop.Pixel(setting, kFirstLanguage.x, kFirstLanguage.y) == kListGrey; },
+        kPageMs))
+        << "the language list did not open";
     ASSERT_TRUE(Desktop::Click(setting, kFirstLanguage.x, kFirstLanguage.y));
     ASSERT_TRUE(Desktop::Click(setting, kPathBox.x, kPathBox.y));
     const DesktopWindow dialog = m_desktop.WaitForWindow(

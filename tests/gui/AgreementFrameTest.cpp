@@ -4,13 +4,21 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "KvResources.h"
 #include "common/ChildProcess.h"
 #include "common/TempFolder.h"
 #include "common/TestMain.h"
+#include "filemanager/FileManager.h"
 #include "gui/PageTest.h"
+#include "gui/ScreenGrab.h"
+#include "gui/UserInput.h"
 #include "ui/AgreementFrame.h"
 #include "ui/KvButton.h"
+#include "ui/KvColours.h"
 #include "ui/KvMessageBox.h"
 #include "ui/KvScrollBar.h"
 #include "ui/KvTextView.h"
@@ -24,21 +32,64 @@ namespace {
 
 class AgreementFrameTest : public PageTest {
 protected:
-    static void Mouse(wxWindow* window, wxEventType type, const wxPoint& at, bool leftDown) {
-        wxMouseEvent event(type);
-        event.SetEventObject(window);
-        event.SetPosition(at);
-        event.SetLeftDown(leftDown);
-        window->GetEventHandler()->ProcessEvent(event);
+    // The page shown, with its scroll bar set up for the text as laid out on screen.
+    static AgreementFrame* OpenShown(int language) {
+        AgreementFrame* page = OpenPage<AgreementFrame>(language);
+        EXPECT_TRUE(KvTest::PumpUntil(
+            [page] {
+                return page->GetScroll().GetLineCount() ==
+                       KvTextView::GetDisplayLineCount(page->GetTextCtrl());
+            },
+            5000));
+        return page;
     }
 
-    static void Wheel(wxWindow* window, int rotation) {
-        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-        wheel.SetEventObject(window);
-        wheel.m_wheelRotation = rotation;
-        wheel.m_wheelDelta = 120;
-        wheel.m_linesPerAction = 3;
-        window->GetEventHandler()->ProcessEvent(wheel);
+    static int FirstLine(AgreementFrame* page) {
+        return KvTextView::GetFirstVisibleLine(page->GetTextCtrl());
+    }
+
+    // Waits until the text shows line at its top; true when it does.
+    static bool ShowsLine(AgreementFrame* page, int line) {
+        const bool shown = KvTest::PumpUntil([&] { return FirstLine(page) == line; }, 5000);
+        EXPECT_EQ(line, FirstLine(page));
+        return shown;
+    }
+
+    static int DrawnThumbTop(KvScrollBar* bar) {
+        const wxImage image = ScreenGrab::Of(bar);
+        const wxColour thumb(90, 90, 90);
+        return ScreenGrab::Bounds(image, wxRect(wxPoint(), image.GetSize()),
+                                  [&](const wxColour& c) { return c == thumb; })
+            .GetTop();
+    }
+
+    // Each run of rows with text in it, as the rectangle its text pixels fill. Left out: a line
+    // cut by the top or bottom edge, and short runs, the tails of descenders that the thin
+    // font's faint baseline row parts from their line.
+    static std::vector<wxRect> TextLines(const wxImage& image) {
+        const auto ink = ScreenGrab::CloserTo(*wxWHITE, KvColours::PanelGrey());
+        std::vector<wxRect> lines;
+        bool inLine = false;
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            const wxRect row = ScreenGrab::Bounds(image, wxRect(0, y, image.GetWidth(), 1), ink);
+            if (row.IsEmpty()) {
+                inLine = false;
+                continue;
+            }
+            if (inLine) {
+                lines.back() = lines.back().Union(row);
+            } else {
+                lines.push_back(row);
+            }
+            inLine = true;
+        }
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&image](const wxRect& line) {
+                                       return line.height < 6 || line.GetTop() == 0 ||
+                                              line.GetBottom() == image.GetHeight() - 1;
+                                   }),
+                    lines.end());
+        return lines;
     }
 };
 
@@ -149,7 +200,8 @@ TEST_F(AgreementFrameTest, AgreeWhileTheProductRunsShowsTheNoticeOncePerPress) {
     chmod(fake.c_str(), 0755);
     KvTest::ChildProcess product({fake, "30"});
     ASSERT_TRUE(product.Started());
-    KvTest::PumpEvents(100);
+    ASSERT_TRUE(KvTest::PumpUntil(
+        [] { return !FileManager::GetInstance()->GetRunningProcesses().empty(); }, 5000));
 
     AgreementFrame* page = OpenPage<AgreementFrame>(kEnglish);
     for (int press = 0; press < 2; ++press) {
@@ -166,7 +218,6 @@ TEST_F(AgreementFrameTest, AgreeOpensTheSettingPageInItsPlace) {
     page->Move(wxPoint(120, 90));
     const wxPoint where = page->GetPosition();
     Click(page->GetAgreeButton());
-    KvTest::PumpEvents(50);
     SettingFrame* setting = FindShown<SettingFrame>();
     ASSERT_NE(nullptr, setting);
     EXPECT_EQ(where, setting->GetPosition());
@@ -220,32 +271,29 @@ TEST_F(AgreementFrameTest, CancelledOrFailedSaveWritesNothingAndStaysSilent) {
 }
 
 TEST_F(AgreementFrameTest, WheelMovesThePositionByOneAndTheTextBySystemLines) {
-    AgreementFrame* page = OpenPage<AgreementFrame>(kEnglish);
+    AgreementFrame* page = OpenShown(kEnglish);
     wxTextCtrl* text = page->GetTextCtrl();
     const AgreementScroll& scroll = page->GetScroll();
     ASSERT_GT(scroll.GetLineCount(), 100);  // wrapped lines, not paragraphs
     EXPECT_EQ(scroll.GetLineCount(), KvTextView::GetDisplayLineCount(text));
-    EXPECT_EQ(350 / ((scroll.GetLineCount() + 19) / 20), page->GetScrollBar()->GetThumbSize());
+    EXPECT_EQ(350 / ((scroll.GetLineCount() + 19) / 20), page->GetScrollBar()->GetThumbLength());
 
-    Wheel(text, -120);
-    KvTest::PumpEvents(30);
+    ASSERT_TRUE(UserInput::Wheel(text, wxPoint(200, 175), true));
+    EXPECT_TRUE(ShowsLine(page, 3));
     EXPECT_EQ(2, scroll.GetPosition());
-    EXPECT_EQ(3, KvTextView::GetFirstVisibleLine(text));
     EXPECT_EQ(scroll.GetThumbTopForPosition(), page->GetScrollBar()->GetThumbTop());
-    Wheel(page->GetScrollBar(), 120);
-    Wheel(page->GetScrollBar(), 120);
-    Wheel(page->GetScrollBar(), 120);  // at position 0 nothing moves
-    KvTest::PumpEvents(30);
+    // The third notch up, at position 0, moves nothing; the thumb is drawn at the top.
+    ASSERT_TRUE(UserInput::Wheel(page->GetScrollBar(), wxPoint(5, 175), false, 3));
+    EXPECT_TRUE(ShowsLine(page, 0));
     EXPECT_EQ(0, scroll.GetPosition());
-    EXPECT_EQ(0, KvTextView::GetFirstVisibleLine(text));
     EXPECT_EQ(0, page->GetScrollBar()->GetThumbTop());
+    EXPECT_NEAR(0, DrawnThumbTop(page->GetScrollBar()), 2);
 }
 
 TEST_F(AgreementFrameTest, QuitPathsAskFirstAndContinueKeepsThePage) {
     AgreementFrame* page = OpenPage<AgreementFrame>(kEnglish);
     wxTEST_DIALOG(Click(page->GetDisagreeButton()), ExpectBox(wxID_OK));
     wxTEST_DIALOG(page->Close(), ExpectBox(wxID_OK));
-    KvTest::PumpEvents(50);
     EXPECT_TRUE(page->IsShown());
     EXPECT_EQ(0, ExitRequests());
     EXPECT_TRUE(Events("screen_leave", 0, 300).empty());
@@ -263,33 +311,99 @@ TEST_F(AgreementFrameTest, QuitPathsAskFirstAndContinueKeepsThePage) {
     EXPECT_EQ((std::vector<std::string>{"disagree", "close", "close", "disagree"}), clicks);
 }
 
-TEST_F(AgreementFrameTest, ClicksAndDragsOnTheBarMoveTheTextLineByLine) {
-    AgreementFrame* page = OpenPage<AgreementFrame>(kEnglish);
+// Real pointer input on the bar and the text: what counts is the line the text shows at its
+// top and where the thumb is drawn.
+TEST_F(AgreementFrameTest, RealWheelOverTheBarMovesTheTextAsOverTheText) {
+    AgreementFrame* page = OpenShown(kEnglish);
     wxTextCtrl* text = page->GetTextCtrl();
     KvScrollBar* bar = page->GetScrollBar();
-    const AgreementScroll& scroll = page->GetScroll();
-    for (int i = 0; i < 10; ++i) {
-        Wheel(text, -120);  // position 11, text 30 lines down
+    for (wxWindow* target : {static_cast<wxWindow*>(text), static_cast<wxWindow*>(bar)}) {
+        const wxPoint at(5, 175);
+        const int line = FirstLine(page);
+        const int position = page->GetScroll().GetPosition();
+        for (int notch = 1; notch <= 4; ++notch) {
+            ASSERT_TRUE(UserInput::Wheel(target, at, true));
+            EXPECT_TRUE(ShowsLine(page, line + 3 * notch)) << target->GetName() << " " << notch;
+        }
+        ASSERT_TRUE(UserInput::Wheel(target, at, false));
+        EXPECT_TRUE(ShowsLine(page, line + 9)) << target->GetName();
+        EXPECT_EQ(position + 3, page->GetScroll().GetPosition()) << target->GetName();
+        EXPECT_NEAR(page->GetScroll().GetThumbTopForPosition(), DrawnThumbTop(bar), 2);
     }
-    KvTest::PumpEvents(30);
+    // A quick spin: the notches arrive before the page has handled the first.
+    const int line = FirstLine(page);
+    ASSERT_TRUE(UserInput::Wheel(text, wxPoint(200, 175), true, 10));
+    EXPECT_TRUE(ShowsLine(page, line + 30));
+}
+
+TEST_F(AgreementFrameTest, RealClicksAndDragsOnTheBarMoveTextAndThumb) {
+    AgreementFrame* page = OpenShown(kEnglish);
+    KvScrollBar* bar = page->GetScrollBar();
+    const AgreementScroll& scroll = page->GetScroll();
+    for (int notch = 1; notch <= 10; ++notch) {
+        ASSERT_TRUE(UserInput::Wheel(page->GetTextCtrl(), wxPoint(200, 175), true));
+        ASSERT_TRUE(ShowsLine(page, 3 * notch));
+    }
     ASSERT_EQ(11, scroll.GetPosition());
-    ASSERT_EQ(30, KvTextView::GetFirstVisibleLine(text));
 
-    Release(bar, wxPoint(5, 1));  // above the thumb
-    KvTest::PumpEvents(30);
-    EXPECT_EQ(10, scroll.GetPosition());
-    EXPECT_EQ(29, KvTextView::GetFirstVisibleLine(text));
-    EXPECT_EQ(scroll.GetThumbTopForPosition(), bar->GetThumbTop());
+    // One line per click, above the thumb and below it.
+    const struct {
+        int y;
+        int line;
+        int position;
+    } clicks[] = {{1, 29, 10}, {300, 30, 11}, {340, 31, 12}};
+    for (const auto& c : clicks) {
+        ASSERT_TRUE(UserInput::Click(bar, wxPoint(5, c.y)));
+        EXPECT_TRUE(ShowsLine(page, c.line)) << c.y;
+        EXPECT_EQ(c.position, scroll.GetPosition()) << c.y;
+        EXPECT_NEAR(scroll.GetThumbTopForPosition(), DrawnThumbTop(bar), 2) << c.y;
+    }
 
+    // The thumb follows the pointer; the text moves to the matching line, and releasing the
+    // button ends the drag without a step of its own.
     const int top = scroll.GetThumbTopForPosition();
-    Mouse(bar, wxEVT_LEFT_DOWN, wxPoint(5, top + 2), true);
-    Mouse(bar, wxEVT_MOTION, wxPoint(5, 200), true);
-    KvTest::PumpEvents(30);
+    ASSERT_TRUE(UserInput::Press(bar, wxPoint(5, top + 4)));
+    ASSERT_TRUE(UserInput::MoveTo(bar, wxPoint(5, 100)));
+    ASSERT_TRUE(UserInput::MoveTo(bar, wxPoint(5, 200)));
     const int target = scroll.GetPositionForY(200);
+    EXPECT_TRUE(ShowsLine(page, 31 + target - 12));
     EXPECT_EQ(target, scroll.GetPosition());
-    EXPECT_EQ(29 + target - 10, KvTextView::GetFirstVisibleLine(text));
-    EXPECT_EQ(200, bar->GetThumbTop());  // the pointer's own y
-    Release(bar, wxPoint(5, 340));       // ends the drag without a step
-    Mouse(bar, wxEVT_MOTION, wxPoint(5, 50), false);
-    EXPECT_EQ(target, scroll.GetPosition());
+    EXPECT_NEAR(200, DrawnThumbTop(bar), 2);
+    ASSERT_TRUE(UserInput::Release());
+    // Moving over the bar with the button up does nothing: the next notch starts from there.
+    ASSERT_TRUE(UserInput::MoveTo(bar, wxPoint(5, 50)));
+    ASSERT_TRUE(UserInput::Wheel(bar, wxPoint(5, 50), true));
+    EXPECT_TRUE(ShowsLine(page, 31 + target - 12 + 3));
+    EXPECT_EQ(target + 1, scroll.GetPosition());
+}
+
+// What the screen shows: every line of the English text starts at one left edge, every line
+// of the Arabic text ends at one right edge.
+TEST_F(AgreementFrameTest, LinesAreFlushWithTheirStartingEdge) {
+    for (const int language : {kEnglish, kArabic}) {
+        AgreementFrame* page = OpenShown(language);
+        const wxImage image = ScreenGrab::Of(page->GetTextCtrl());
+        ScreenGrab::Save(image, "AgreementText-" + std::to_string(language));
+        const std::vector<wxRect> lines = TextLines(image);
+        ASSERT_GE(lines.size(), 10u) << language;
+        std::string edges;
+        int lowest = image.GetWidth();
+        int highest = 0;
+        for (const wxRect& line : lines) {
+            const int edge = language == kArabic ? line.GetRight() : line.GetLeft();
+            edges += " " + std::to_string(edge) + "@" + std::to_string(line.GetTop()) + "+" +
+                     std::to_string(line.height);
+            lowest = std::min(lowest, edge);
+            highest = std::max(highest, edge);
+        }
+        // A glyph's side bearing moves its first pixel by a pixel or two.
+        EXPECT_LE(highest - lowest, 3) << language << ", edges at rows:" << edges;
+        if (language == kArabic) {
+            EXPECT_GT(lowest, image.GetWidth() - 30);
+        } else {
+            EXPECT_LT(highest, 30);
+        }
+        page->Destroy();
+        KvTest::PumpEvents(20);
+    }
 }

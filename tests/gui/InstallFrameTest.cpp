@@ -8,6 +8,7 @@
 #include "download/DownloaderManager.h"
 #include "filemanager/ConfigManager.h"
 #include "gui/PageTest.h"
+#include "gui/ScreenGrab.h"
 #include "gui/UserInput.h"
 #include "installmanager/Installer.h"
 #include "ui/InstallFrame.h"
@@ -23,10 +24,15 @@ namespace {
 class InstallFrameTest : public PageTest {
 protected:
     // The page without its real download: the tests play the back end's events themselves.
+    // The page starts its download as it is built. Stopped before any event runs, no answer
+    // of the vendor reaches it: a failed download would retry, then open its error box.
     InstallFrame* Open(int language) {
         FetchPackageAddress();
-        InstallFrame* page = OpenPage<InstallFrame>(language);
+        UseLanguage(language);
+        auto* page = new InstallFrame("Pilvo");
         DownloaderManager::GetInstance()->StopDownload();
+        page->Show();
+        EXPECT_TRUE(ScreenGrab::WaitShown(page));
         return page;
     }
 
@@ -222,12 +228,18 @@ TEST_F(InstallFrameTest, ContinueKeepsThePageAndCompletedNeedsNoQuestion) {
     EXPECT_EQ("completed", leaves[0]["$properties"]["install_state"].asString());
 }
 
+// The current slide's dot is drawn opaque white, the others half transparent.
 TEST_F(InstallFrameTest, ClickingADotShowsThatSlide) {
     InstallFrame* page = Open(kEnglish);
     EXPECT_EQ(0, page->GetCurrentSlide());
+    const auto dotIsWhite = [page](int dot) {
+        const wxImage image = ScreenGrab::Of(page->GetOverlay());
+        return ScreenGrab::At(image, page->GetDotX()[dot] + 4, 449) == *wxWHITE;
+    };
+    EXPECT_TRUE(dotIsWhite(0));
     ReleaseOverlay(page, page->GetDotX()[3] + 4, 449);
-    KvTest::PumpEvents(20);
     EXPECT_EQ(3, page->GetCurrentSlide());
+    EXPECT_TRUE(KvTest::PumpUntil([&] { return dotIsWhite(3) && !dotIsWhite(0); }, 5000));
     ReleaseOverlay(page, page->GetDotX()[5], 449);  // left edge: no hit
     EXPECT_EQ(3, page->GetCurrentSlide());
 }

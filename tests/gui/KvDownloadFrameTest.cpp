@@ -37,7 +37,7 @@ public:
         }
         page->Move(100, 80);
         page->Show();
-        KvTest::PumpEvents(100);
+        KvTest::ScreenGrab::WaitShown(page);
     }
     ~ShownPage() {
         page->Destroy();
@@ -97,7 +97,11 @@ TEST(KvDownloadFrame, CloseButtonCornerFollowsTheSideAndTheLayoutDirection) {
         TestPage* page = shown.page;
         page->m_mainPanel->SetLayoutDirection(c.rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
         page->PlaceCloseButton(c.onLeft);
-        KvTest::PumpEvents(50);
+        KvTest::PumpUntil(
+            [&] {
+                return ScreenGrab::OriginInTopLevel(page->m_closeButton) == wxPoint(c.drawnX, 16);
+            },
+            2000);
         EXPECT_EQ(page->m_closeButton->GetPosition(), wxPoint(c.x, 16))
             << "rtl " << c.rtl << " onLeft " << c.onLeft;
         EXPECT_EQ(ScreenGrab::OriginInTopLevel(page->m_closeButton), wxPoint(c.drawnX, 16))

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/TestMain.h"
 #include "gui/ScreenGrab.h"
 #include "gui/TestFrame.h"
@@ -29,7 +32,7 @@ TEST(KvScrollBar, ThumbTopIsClampedIntoTheTrackWhenPainted) {
         {260, 10, -60},  // a thumb longer than the bar ends above it
     };
     for (const auto& c : cases) {
-        bar->SetScrollbar(0, c.thumbSize, 300, c.thumbSize);
+        bar->SetThumbLength(c.thumbSize);
         bar->SetThumbTop(c.top);
         ScreenGrab::Of(bar);
         EXPECT_EQ(bar->GetThumbTop(), c.painted) << "thumb " << c.thumbSize << " top " << c.top;
@@ -39,7 +42,7 @@ TEST(KvScrollBar, ThumbTopIsClampedIntoTheTrackWhenPainted) {
 TEST(KvScrollBar, DrawsTheThumbOverTheTrack) {
     KvTest::TestFrame frame;
     auto* bar = new KvScrollBar(frame.Panel(), wxID_ANY, wxPoint(20, 20), wxSize(10, 200));
-    bar->SetScrollbar(0, 40, 300, 40);
+    bar->SetThumbLength(40);
     bar->SetThumbTop(1000);
     const wxImage image = ScreenGrab::Of(bar);
     ScreenGrab::Save(image, "KvScrollBar");
@@ -53,10 +56,12 @@ TEST(KvScrollBar, DrawsTheThumbOverTheTrack) {
     EXPECT_TRUE(ScreenGrab::Near(ScreenGrab::At(image, 5, 100), kTrack));
 }
 
-TEST(KvScrollBar, ClicksProduceNoScrollEvents) {
+// The page drives the bar from the pointer's own events: presses, releases and notches reach
+// the bar with its own coordinates, and nothing turns them into scroll events.
+TEST(KvScrollBar, PointerEventsReachTheBarAndNoScrollEvents) {
     KvTest::TestFrame frame;
     auto* bar = new KvScrollBar(frame.Panel(), wxID_ANY, wxPoint(20, 20), wxSize(10, 200));
-    bar->SetScrollbar(0, 40, 300, 40);
+    bar->SetThumbLength(40);
     int scrolls = 0;
     for (const wxEventTypeTag<wxScrollEvent>& type :
          {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -64,7 +69,21 @@ TEST(KvScrollBar, ClicksProduceNoScrollEvents) {
           wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
         frame.Panel()->Bind(type, [&scrolls](wxScrollEvent&) { ++scrolls; });
     }
-    KvTest::UserInput::Click(bar, wxPoint(5, 150));
-    KvTest::UserInput::Click(bar, wxPoint(5, 150));
+    std::vector<std::string> seen;
+    const auto record = [&seen](const char* what) {
+        return [&seen, what](wxMouseEvent& event) {
+            seen.push_back(std::string(what) + " " + std::to_string(event.GetY()));
+        };
+    };
+    bar->Bind(wxEVT_LEFT_DOWN, record("down"));
+    bar->Bind(wxEVT_LEFT_UP, record("up"));
+    bar->Bind(wxEVT_MOUSEWHEEL, [&seen](wxMouseEvent& event) {
+        seen.push_back("wheel " + std::to_string(event.GetWheelRotation() > 0 ? 1 : -1));
+    });
+    ASSERT_TRUE(KvTest::UserInput::Click(bar, wxPoint(5, 150)));
+    ASSERT_TRUE(KvTest::UserInput::Wheel(bar, wxPoint(5, 150), true));
+    const std::vector<std::string> expected{"down 150", "up 150", "wheel -1"};
+    EXPECT_TRUE(KvTest::PumpUntil([&] { return seen.size() >= expected.size(); }, 5000));
+    EXPECT_EQ(expected, seen);
     EXPECT_EQ(scrolls, 0);
 }

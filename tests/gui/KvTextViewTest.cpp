@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/TestMain.h"
+#include "gui/ScreenGrab.h"
 #include "ui/KvTextView.h"
 
 using namespace KvDownloader;
@@ -32,11 +33,12 @@ protected:
                                     wxTE_WORDWRAP | wxTE_READONLY);
         m_frame->Show();
         m_text->ShowPosition(0);
-        KvTest::PumpEvents(100);
+        KvTest::ScreenGrab::WaitShown(m_frame.get());
+        KvTest::ScreenGrab::WaitForFrame(m_text);
     }
 
     int First() {
-        KvTest::PumpEvents(30);
+        KvTest::ScreenGrab::WaitForFrame(m_text);
         return KvTextView::GetFirstVisibleLine(m_text);
     }
 

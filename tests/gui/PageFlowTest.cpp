@@ -67,10 +67,7 @@ protected:
 
     template <class Condition>
     static bool WaitFor(Condition condition, int ms) {
-        for (int waited = 0; waited < ms && !condition(); waited += 50) {
-            PumpEvents(50);
-        }
-        return condition();
+        return PumpUntil(condition, ms);
     }
 
     TempFolder m_folder;
@@ -124,12 +121,17 @@ TEST_F(PageFlowTest, AgreeThenADownloadThatFailsForGoodOffersTheBrowser) {
     ServePackage(false);
     SettingFrame* setting = AgreeAndChooseFolder();
     ASSERT_NE(nullptr, setting);
-    Click(setting->GetInstallButton());
-    InstallFrame* install = FindShown<InstallFrame>();
-    ASSERT_NE(nullptr, install);
-
+    // The box may open while the click is still being handled: a busy machine lets the
+    // retries end before the test code runs again.
     wxString title;
-    wxTEST_DIALOG(WaitFor([&] { return !title.empty(); }, 30000), ExpectNotice(&title));
+    InstallFrame* install = nullptr;
+    const auto installUntilTheBox = [&] {
+        Click(setting->GetInstallButton());
+        install = FindShown<InstallFrame>();
+        return WaitFor([&] { return !title.empty(); }, 30000);
+    };
+    wxTEST_DIALOG(installUntilTheBox(), ExpectNotice(&title));
+    EXPECT_NE(nullptr, install);
     EXPECT_TRUE(title.StartsWith("Seems like the installer package got a little lost.")) << title;
     EXPECT_TRUE(title.Contains("(Error : 2") && title.EndsWith(")")) << title;  // a download code
     const std::vector<std::string> opened = BrowserOpened();

@@ -1,5 +1,7 @@
 #include "gui/PageTest.h"
 
+#include <wx/weakref.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "common/TestEnv.h"
 #include "common/TestMain.h"
 #include "filemanager/ConfigManager.h"
+#include "gui/UserInput.h"
 #include "ui/AgreementFrame.h"
 #include "ui/PageDialogs.h"
 
@@ -34,6 +37,38 @@ std::vector<std::string> Lines(const std::string& path) {
 
 std::vector<Json::Value> AllEvents() {
     return LocalVendor::Shared().Telemetry();
+}
+
+// An agreement page asks the vendor for the package address as it is built.
+bool AskForAddress(const std::function<bool(const wxString&)>& arrived) {
+    KvDownloader::ConfigManager* config = KvDownloader::ConfigManager::GetInstance();
+    auto* page = new KvDownloader::AgreementFrame("Pilvo");
+    const bool ok = PumpUntil([&] { return arrived(config->GetDownloadURL()); }, 10000);
+    page->Destroy();
+    PumpPending(1000);
+    return ok;
+}
+
+// Real pointer input on a control, returning once the control has handled the event of type
+// (its other handlers and any dialog they open included).
+template <class Event>
+void ClickAndWait(wxWindow* window, const wxPoint& at, const wxEventTypeTag<Event>& type) {
+    int handled = 0;
+    const auto count = [&handled](Event& event) {
+        ++handled;
+        event.Skip();
+    };
+    // Bound last, it runs before the page's own handlers.
+    window->Bind(type, count);
+    wxWeakRef<wxWindow> alive(window);
+    const wxSize size = window->GetClientSize();
+    const wxPoint point = at == wxDefaultPosition ? wxPoint(size.x / 2, size.y / 2) : at;
+    EXPECT_TRUE(UserInput::Click(window, point)) << window->GetName();
+    EXPECT_TRUE(PumpUntil([&handled] { return handled > 0; }, 5000))
+        << window->GetName() << " did not get the click";
+    if (alive) {
+        window->Unbind(type, count);
+    }
 }
 
 }  // namespace
@@ -65,17 +100,25 @@ void PageTest::UseLanguage(int index) {
 }
 
 void PageTest::FetchPackageAddress() {
-    KvDownloader::ConfigManager* config = KvDownloader::ConfigManager::GetInstance();
-    if (!config->GetDownloadURL().empty()) {
-        return;
+    if (KvDownloader::ConfigManager::GetInstance()->GetDownloadURL().empty()) {
+        EXPECT_TRUE(AskForAddress([](const wxString& address) { return !address.empty(); }));
     }
-    auto* page = new KvDownloader::AgreementFrame("Pilvo");
-    for (int i = 0; i < 200 && config->GetDownloadURL().empty(); ++i) {
-        PumpEvents(25);
-    }
-    page->Destroy();
-    PumpEvents(20);
-    ASSERT_FALSE(config->GetDownloadURL().empty());
+}
+
+void PageTest::FetchHeldPackageAddress() {
+    LocalVendor& vendor = LocalVendor::Shared();
+    const std::string path = std::string("/held/") + LocalVendor::PackageName();
+    LocalVendor::Step held;
+    held.delayMs = 600000;
+    ASSERT_TRUE(vendor.Script(path, {held}));
+    const std::string body =
+        "{\"code\":0,\"data\":{\"package_url\":\"" + vendor.HttpsBase() + path + "\"}}";
+    ASSERT_TRUE(
+        vendor.Script("/v1/app/get_software",
+                      {LocalVendor::Answer(200, body, 1, {{"Content-Type", "application/json"}})}));
+    // Asked again even when this process knows an address.
+    EXPECT_TRUE(AskForAddress(
+        [](const wxString& address) { return address.find("/held/") != wxString::npos; }));
 }
 
 wxString PageTest::TableText(const std::string& key, int index) {
@@ -96,16 +139,11 @@ wxString PageTest::TableText(const std::string& key, int index) {
 }
 
 void PageTest::Click(wxWindow* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
+    ClickAndWait(button, wxDefaultPosition, wxEVT_BUTTON);
 }
 
 void PageTest::Release(wxWindow* window, const wxPoint& at) {
-    wxMouseEvent up(wxEVT_LEFT_UP);
-    up.SetEventObject(window);
-    up.SetPosition(at);
-    window->GetEventHandler()->ProcessEvent(up);
+    ClickAndWait(window, at, wxEVT_LEFT_UP);
 }
 
 std::vector<Json::Value> PageTest::Events(size_t count, int ms) const {

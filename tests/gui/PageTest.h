@@ -7,6 +7,7 @@
 #include <wx/toplevel.h>
 
 #include "common/TestMain.h"
+#include "gui/ScreenGrab.h"
 #include "ui/KvMessageBox.h"
 
 #include <string>
@@ -54,6 +55,9 @@ protected:
     // Lets an agreement page fetch the package address from the local vendor, once per
     // process, as a run does before the install page opens.
     static void FetchPackageAddress();
+    // The same with an address whose download gets no answer while the test runs: an install
+    // page a click opens neither fails its download nor opens the error box meanwhile.
+    static void FetchHeldPackageAddress();
     // The translation table's own text of key for a language index (read without the
     // language manager).
     static wxString TableText(const std::string& key, int index);
@@ -75,9 +79,11 @@ protected:
     static wxRect Rect(wxWindow* window) {
         return wxRect(window->GetPosition(), window->GetSize());
     }
-    // What a press of a button, and the release of the left mouse button, send.
+    // A real left click on a button (at its centre), or on any window at a point of it (the
+    // centre by default); returns once the click, or the release of the button, has been
+    // handled.
     static void Click(wxWindow* button);
-    static void Release(wxWindow* window, const wxPoint& at = wxPoint());
+    static void Release(wxWindow* window, const wxPoint& at = wxDefaultPosition);
 
     // The shown top-level window of type T, or null.
     template <class T>
@@ -94,7 +100,7 @@ Page* PageTest::OpenPage(int language) {
     UseLanguage(language);
     auto* page = new Page("Pilvo");
     page->Show();
-    PumpEvents(100);
+    EXPECT_TRUE(ScreenGrab::WaitShown(page));
     return page;
 }
 

@@ -20,9 +20,33 @@ int Distance(const wxColour& a, const wxColour& b) {
 }
 }  // namespace
 
+bool ScreenGrab::WaitShown(wxWindow* window) {
+    GtkWidget* top = wxGetTopLevelParent(window)->GetHandle();
+    return PumpUntil(
+        [top] {
+            GdkWindow* shown = gtk_widget_get_window(top);
+            return shown && gtk_widget_get_mapped(top) &&
+                   (gdk_window_get_state(shown) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+        },
+        5000);
+}
+
+bool ScreenGrab::WaitForFrame(wxWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (!clock) {
+        return false;
+    }
+    const gint64 before = gdk_frame_clock_get_frame_counter(clock);
+    gtk_widget_queue_draw(widget);
+    return PumpUntil([clock, before] { return gdk_frame_clock_get_frame_counter(clock) > before; },
+                     5000);
+}
+
 wxImage ScreenGrab::Of(wxWindow* window) {
-    window->Update();
-    PumpEvents(150);
+    // Sizes, positions and directions reach GTK's widgets in the layout phase of its next
+    // frame.
+    WaitForFrame(window);
     // Draw the whole top-level window into memory, as GTK would draw it on screen: reading the
     // display instead would pick up whatever other window overlaps ours.
     GtkWidget* top = wxGetTopLevelParent(window)->GetHandle();
@@ -43,7 +67,7 @@ wxImage ScreenGrab::Of(wxWindow* window) {
     const int stride = cairo_image_surface_get_stride(surface);
     for (int row = 0; row < size.y; ++row) {
         for (int col = 0; col < size.x; ++col) {
-            if (x + col >= width || y + row >= height) {
+            if (x + col < 0 || y + row < 0 || x + col >= width || y + row >= height) {
                 continue;
             }
             // RGB24 is one native-endian 32-bit word per pixel: 0x00RRGGBB.

@@ -14,6 +14,13 @@ namespace KvTest {
 // Reads back what a window shows on the X display, and helpers to inspect the pixels.
 class ScreenGrab {
 public:
+    // Waits until the window's top-level window is mapped on the display (false after a few
+    // seconds without): from then on pointer input reaches it.
+    static bool WaitShown(wxWindow* window);
+    // Asks GTK for a frame of the window's top-level window and waits until it has passed: by
+    // then GTK has handed out the pointer motion it holds back until a frame, laid the window
+    // out and painted it. False when no frame came within a few seconds.
+    static bool WaitForFrame(wxWindow* window);
     // The window's client area as it is on screen, after letting pending drawing finish.
     static wxImage Of(wxWindow* window);
     // Where the window's top-left corner is drawn inside its top-level window's client area,

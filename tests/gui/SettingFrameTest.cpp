@@ -91,6 +91,7 @@ TEST_F(SettingFrameTest, LanguageBoxOpensAndClosesTheList) {
 // Picking Arabic stores it at once but leaves this page as it is; the install page opens
 // mirrored.
 TEST_F(SettingFrameTest, PickingArabicMirrorsOnlyTheInstallPage) {
+    FetchHeldPackageAddress();  // "Install" takes clicks only once the address is known
     SettingFrame* page = OpenPage<SettingFrame>(kEnglish);
     const wxRect titleBefore = Rect(page->GetTitleText());
     Release(page->GetLanguageBox());
@@ -130,9 +131,7 @@ TEST_F(SettingFrameTest, InstallWaitsForThePackageAddress) {
     SettingFrame* page = OpenPage<SettingFrame>(kEnglish);
     EXPECT_TRUE(page->IsWaitingForUrl());
     EXPECT_FALSE(page->GetInstallButton()->IsEnabled());
-    for (int i = 0; i < 100 && page->IsWaitingForUrl(); ++i) {
-        KvTest::PumpEvents(50);
-    }
+    KvTest::PumpUntil([page] { return !page->IsWaitingForUrl(); }, 10000);
     EXPECT_FALSE(ConfigManager::GetInstance()->GetDownloadURL().empty());
     EXPECT_FALSE(page->IsWaitingForUrl());
     EXPECT_TRUE(page->GetInstallButton()->IsEnabled());
@@ -227,8 +226,9 @@ TEST_F(SettingFrameTest, TooLittleSpaceForTheFolderShowsTheRedTextAndGreysInstal
 TEST_F(SettingFrameTest, TooLittleSpaceForTheInstallerNamesItAndOkQuits) {
     wxString notice;
     SettingFrame::SetDiskSpaceQuery([](const wxString&, int mib) { return mib != 1024; });
+    FetchPackageAddress();  // "Install" takes clicks only once the address is known
     SettingFrame* page = OpenPage<SettingFrame>(kEnglish);
-    ASSERT_TRUE(page->GetInstallButton()->IsEnabled() || page->IsWaitingForUrl());
+    ASSERT_TRUE(page->GetInstallButton()->IsEnabled());
     wxTEST_DIALOG(Click(page->GetInstallButton()), ExpectBox(wxID_OK));
     EXPECT_EQ(1, ExitRequests());
     EXPECT_EQ(nullptr, FindShown<InstallFrame>());

@@ -1,6 +1,7 @@
 #include "gui/TestFrame.h"
 
 #include "common/TestMain.h"
+#include "gui/ScreenGrab.h"
 #include "ui/KvColours.h"
 
 namespace KvTest {
@@ -11,7 +12,7 @@ TestFrame::TestFrame(const wxSize& size)
     m_panel->SetBackgroundColour(KvDownloader::KvColours::PanelGrey());
     m_frame->Show();
     m_frame->Raise();
-    PumpEvents(50);
+    ScreenGrab::WaitShown(m_frame);
 }
 
 TestFrame::~TestFrame() {

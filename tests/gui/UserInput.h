@@ -6,13 +6,24 @@ class wxWindow;
 
 namespace KvTest {
 
-// Real mouse input through the X server (XTest), as a user would give it.
+// Real mouse input through the X server (XTest), as a user would give it. Each call returns
+// once the server has taken the input and the program has been handed the events it made
+// (false when either did not happen within a few seconds). What the program does later, on a
+// timer or after a request, the test waits for.
 class UserInput {
 public:
+    // Moves the pointer to a point in the window's client coordinates.
+    static bool MoveTo(wxWindow* window, const wxPoint& at);
     // A left click at a point in the window's client coordinates.
-    static void Click(wxWindow* window, const wxPoint& at);
+    static bool Click(wxWindow* window, const wxPoint& at);
+    // Left button down at a point of the window, or up wherever the pointer is.
+    static bool Press(wxWindow* window, const wxPoint& at);
+    static bool Release();
     // Press at a point of the window, move by offset in a few steps, release.
-    static void Drag(wxWindow* window, const wxPoint& from, const wxPoint& offset);
+    static bool Drag(wxWindow* window, const wxPoint& from, const wxPoint& offset);
+    // Wheel notches at a point of the window, downwards (towards the end of a text) when down
+    // is true; several notches all reach the program before it handles the first.
+    static bool Wheel(wxWindow* window, const wxPoint& at, bool down, int notches = 1);
 };
 
 }  // namespace KvTest
