@@ -375,7 +375,8 @@ class WindowsInstaller(unittest.TestCase):
         self.assertGreaterEqual(sum(darkest), sum(PANEL_GREY) - 12, shot)
 
     def assert_no_missing_glyphs(self, shot, area=TEXT_AREA):
-        self.assertEqual(0, missing_glyph_boxes(shot, area), "characters drawn as empty boxes: " + shot)
+        self.assertEqual(0, missing_glyph_boxes(shot, area),
+                         "characters drawn as empty boxes: " + shot)
 
     def press_install(self, setting, met):
         """Install, pressed until the install page opens: it stays dead until the address has
