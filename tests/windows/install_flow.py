@@ -35,6 +35,9 @@ LANGUAGE_BOX = (549, 231)
 FIRST_LANGUAGE = (400, 251)
 INSTALL = (762, 535)
 BUTTON_TOP = 520
+# The pages' text: above the button row, and the install page's headline and progress.
+TEXT_AREA = (280, 40, 826, 510)
+INSTALL_TEXT_AREA = (0, 410, 826, 576)
 PANEL_GREY = (48, 51, 55)
 
 
@@ -131,6 +134,59 @@ def row(path, y, x0, x1):
     return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
 
 
+def missing_glyph_boxes(path, area, light=110):
+    """How many characters in area are drawn as the empty box a font shows for a character it
+    has no glyph for: dark cells enclosed by text that are bare upright rectangles, three or
+    more of one size side by side on a line. Real letters enclose round, small or wide
+    regions, and the few that enclose tall rectangles (the halves of a Japanese 中) do not
+    line up in threes."""
+    x0, y0, x1, y1 = area
+    width, height = x1 - x0, y1 - y0
+    data = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x0, y0),
+                           "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                          capture_output=True, check=True).stdout
+    dark = [value <= light for value in data]
+    seen = bytearray(len(dark))
+    cells = []
+    for start, is_dark in enumerate(dark):
+        if not is_dark or seen[start]:
+            continue
+        seen[start] = 1
+        stack, count, open_edge = [start], 0, False
+        left, right, top, bottom = width, -1, height, -1
+        while stack:
+            here = stack.pop()
+            count += 1
+            x, y = here % width, here // width
+            left, right, top, bottom = min(left, x), max(right, x), min(top, y), max(bottom, y)
+            open_edge = open_edge or x in (0, width - 1) or y in (0, height - 1)
+            for near in (here - 1 if x > 0 else -1, here + 1 if x < width - 1 else -1,
+                         here - width, here + width):
+                if 0 <= near < len(dark) and dark[near] and not seen[near]:
+                    seen[near] = 1
+                    stack.append(near)
+        w, h = right - left + 1, bottom - top + 1
+        if not open_edge and count == w * h and h >= 6 and w >= 2 and h >= 1.3 * w:
+            cells.append((top, w, h, left))
+    return boxes_in_rows(cells)
+
+
+def boxes_in_rows(cells):
+    """How many of the cells (top, width, height, left) stand in rows of three or more of one
+    size, each within three of its widths from the one before."""
+    boxes = 0
+    cells.sort()
+    run = []
+    for cell in cells + [None]:
+        if run and cell and cell[:3] == run[-1][:3] and cell[3] - run[-1][3] <= 3 * cell[1]:
+            run.append(cell)
+            continue
+        if len(run) >= 3:
+            boxes += len(run)
+        run = [cell]
+    return boxes
+
+
 def describe(action, properties):
     """"action key=value ..." with the properties that tell the events of a run apart."""
     keys = {"screen_view": ["screen_name"], "element_click": ["feature_name", "element_type"]}
@@ -168,6 +224,7 @@ class WindowsInstaller(unittest.TestCase):
     def setUp(self):
         self.target = tempfile.mkdtemp(prefix="target-", dir=self.root)
         self.installer = None
+        self.fonts = None
         self.log_start = len(self.log_text())
 
     def tearDown(self):
@@ -237,6 +294,8 @@ class WindowsInstaller(unittest.TestCase):
             "KV_TIME_SCALE": "0.25",
             "KV_DEMO_INSTALL_MS": "1500",
         })
+        if self.fonts:
+            env["FONTCONFIG_FILE"] = self.fonts
         return env
 
     def serve(self, package_file, address_delay_ms=0):
@@ -315,6 +374,10 @@ class WindowsInstaller(unittest.TestCase):
         darkest = min(row(shot, BUTTON_TOP, 290, 810), key=sum)
         self.assertGreaterEqual(sum(darkest), sum(PANEL_GREY) - 12, shot)
 
+    def assert_no_missing_glyphs(self, shot, area=TEXT_AREA):
+        self.assertEqual(0, missing_glyph_boxes(shot, area),
+                         "characters drawn as empty boxes: " + shot)
+
     def press_install(self, setting, met):
         """Install, pressed until the install page opens: it stays dead until the address has
         come."""
@@ -390,19 +453,23 @@ class WindowsInstaller(unittest.TestCase):
         self.assertNotIn("[DEBUG] Install success", self.log())
 
     def test_the_three_pages_in_english_arabic_and_japanese(self):
+        """A Japanese system has Japanese fonts for the dialog font and the default face."""
         self.addCleanup(self.set_dialog_font, "DejaVu Sans")
-        for code, face in [("en", "DejaVu Sans"), ("ar", "DejaVu Sans"),
-                           ("ja", "Noto Sans CJK JP")]:
+        japanese = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fonts-ja.conf")
+        for code, face, fonts in [("en", "DejaVu Sans", None), ("ar", "DejaVu Sans", None),
+                                  ("ja", "Noto Sans CJK JP", japanese)]:
             with self.subTest(language=code):
                 self.serve("signed-publisher.exe")
                 self.set_language(code)
                 self.set_dialog_font(face)
+                self.fonts = fonts
                 self.log_start = len(self.log_text())
                 self.start()
                 met = set()
                 agreement = self.new_page(met)
                 shot = self.screenshot(agreement, "agreement_" + code)
                 self.assert_nothing_darker_than_the_page(shot)
+                self.assert_no_missing_glyphs(shot)
                 self.click(agreement, I_AGREE)
                 setting = self.new_page(met)
                 self.assertTrue(wait_for(
@@ -410,9 +477,11 @@ class WindowsInstaller(unittest.TestCase):
                     30))
                 shot = self.screenshot(setting, "setting_" + code)
                 self.assert_nothing_darker_than_the_page(shot)
+                self.assert_no_missing_glyphs(shot)
                 install = self.press_install(setting, met)
                 self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
-                self.screenshot(install, "install_" + code, settled=False)
+                shot = self.screenshot(install, "install_" + code, settled=False)
+                self.assert_no_missing_glyphs(shot, INSTALL_TEXT_AREA)
                 self.assertEqual(0, self.installer.wait(120))
 
 
