@@ -9,14 +9,16 @@
 #include <wintrust.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/Platform.h"
+#include "platform/Win32Handles.h"
 #include "platform/Win32Text.h"
 
 namespace KvDownloader {
 
 struct PlatformPackageLock {
-    HANDLE file;
+    OwnedHandle file;
 };
 
 namespace {
@@ -60,6 +62,7 @@ std::string VerifySignature(const std::wstring& path, HANDLE file, const std::st
 
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    const OwnedTrustState state(&data, TrustStateCloser(action));
     std::string problem;
     if (status != ERROR_SUCCESS) {
         problem = status == TRUST_E_NOSIGNATURE
@@ -71,8 +74,6 @@ std::string VerifySignature(const std::wstring& path, HANDLE file, const std::st
             problem = "signed by \"" + signer + "\", not by \"" + publisher + "\"";
         }
     }
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     return problem;
 }
 
@@ -81,29 +82,27 @@ std::string VerifySignature(const std::wstring& path, HANDLE file, const std::st
 PackageTrust Platform::CheckPackage(const std::string& path, const std::string& publisher) {
     PackageTrust trust;
     const std::wstring wide = Widen(path);
-    HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
-                               : CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    OwnedHandle file =
+        path.empty()
+            ? OwnedHandle()
+            : OwnValidHandle(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         trust.reason = path + ": cannot be opened (error " + std::to_string(GetLastError()) + ")";
         return trust;
     }
-    const std::string problem = VerifySignature(wide, file, publisher);
+    const std::string problem = VerifySignature(wide, file.get(), publisher);
     if (!problem.empty()) {
-        CloseHandle(file);
         trust.reason = path + ": " + problem;
         return trust;
     }
     trust.trusted = true;
-    trust.lock = new PlatformPackageLock{file};
+    trust.lock = new PlatformPackageLock{std::move(file)};
     return trust;
 }
 
 void Platform::ReleasePackage(PackageLock lock) {
-    if (lock) {
-        CloseHandle(lock->file);
-        delete lock;
-    }
+    delete lock;
 }
 
 }  // namespace KvDownloader

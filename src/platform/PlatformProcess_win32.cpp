@@ -8,38 +8,35 @@
 #include <tlhelp32.h>
 
 #include "platform/Platform.h"
+#include "platform/Win32Handles.h"
 #include "platform/Win32Text.h"
 
 namespace KvDownloader {
 
 struct PlatformProcess {
-    HANDLE handle = nullptr;
+    OwnedHandle handle;
 };
 
 std::vector<std::string> Platform::RunningProcessNames() {
     std::vector<std::string> names;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
+    const OwnedHandle snapshot = OwnValidHandle(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
         return names;
     }
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         names.push_back(Narrow(entry.szExeFile));
     }
-    CloseHandle(snapshot);
     return names;
 }
 
 bool Platform::IsFileInUse(const std::string& path) {
-    HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return GetLastError() == ERROR_SHARING_VIOLATION;
-    }
-    CloseHandle(file);
-    return false;
+    const OwnedHandle file =
+        OwnValidHandle(CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !file && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 void Platform::SetElevationHelper(const std::string&) {}
@@ -60,7 +57,7 @@ ElevatedLaunch Platform::LaunchElevated(const std::string& file, const std::stri
     if (ShellExecuteExW(&info)) {
         launch.result = ElevatedLaunchResult::Started;
         if (info.hProcess) {
-            launch.process = new PlatformProcess{info.hProcess};
+            launch.process = new PlatformProcess{OwnedHandle(info.hProcess)};
         }
         return launch;
     }
@@ -72,7 +69,7 @@ ElevatedLaunch Platform::LaunchElevated(const std::string& file, const std::stri
 
 bool Platform::GetProcessExitCode(ProcessHandle process, unsigned long* exitCode) {
     DWORD code = 0;
-    if (!process || !GetExitCodeProcess(process->handle, &code)) {
+    if (!process || !GetExitCodeProcess(process->handle.get(), &code)) {
         return false;
     }
     *exitCode = code;
@@ -80,10 +77,7 @@ bool Platform::GetProcessExitCode(ProcessHandle process, unsigned long* exitCode
 }
 
 void Platform::CloseProcess(ProcessHandle process) {
-    if (process) {
-        CloseHandle(process->handle);
-        delete process;
-    }
+    delete process;
 }
 
 }  // namespace KvDownloader

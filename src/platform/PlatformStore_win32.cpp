@@ -2,44 +2,32 @@
 #include <windows.h>
 
 #include "platform/Platform.h"
+#include "platform/Win32Handles.h"
 #include "platform/Win32Text.h"
 
 namespace KvDownloader {
 
 namespace {
 
-// Opens a key of HKEY_CURRENT_USER; closes it when done.
-class UserKey {
-public:
-    UserKey(const std::string& key, REGSAM access) {
-        // An empty name would open HKEY_CURRENT_USER itself.
-        if (!key.empty() && RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key).c_str(), 0, access,
-                                          &m_key) != ERROR_SUCCESS) {
-            m_key = nullptr;
-        }
+// A key of HKEY_CURRENT_USER, or none.
+OwnedRegKey OpenUserKey(const std::string& key, REGSAM access) {
+    HKEY opened = nullptr;
+    // An empty name would open HKEY_CURRENT_USER itself.
+    if (key.empty() ||
+        RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key).c_str(), 0, access, &opened) != ERROR_SUCCESS) {
+        return nullptr;
     }
-    ~UserKey() {
-        if (m_key) {
-            RegCloseKey(m_key);
-        }
-    }
-    UserKey(const UserKey&) = delete;
-    UserKey& operator=(const UserKey&) = delete;
-
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+    return OwnedRegKey(opened);
+}
 
 }  // namespace
 
 bool Platform::UserKeyExists(const std::string& key) {
-    return UserKey(key, KEY_READ).Get() != nullptr;
+    return OpenUserKey(key, KEY_READ) != nullptr;
 }
 
 bool Platform::CanWriteUserKey(const std::string& key) {
-    return UserKey(key, KEY_WRITE).Get() != nullptr;
+    return OpenUserKey(key, KEY_WRITE) != nullptr;
 }
 
 bool Platform::CreateUserKey(const std::string& key) {
@@ -49,23 +37,24 @@ bool Platform::CreateUserKey(const std::string& key) {
                         KEY_WRITE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    RegCloseKey(created);
+    // Only whether the key is there matters: it is closed again at once.
+    const OwnedRegKey owner(created);
     return true;
 }
 
 bool Platform::GetUserValue(const std::string& key, const std::string& name, std::string* value) {
-    UserKey open(key, KEY_READ);
+    const OwnedRegKey open = OpenUserKey(key, KEY_READ);
     const std::wstring wname = Widen(name);
     DWORD type = 0;
     DWORD size = 0;
-    if (!open.Get() ||
-        RegQueryValueExW(open.Get(), wname.c_str(), nullptr, &type, nullptr, &size) !=
+    if (!open ||
+        RegQueryValueExW(open.get(), wname.c_str(), nullptr, &type, nullptr, &size) !=
             ERROR_SUCCESS ||
         size == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         return false;
     }
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(open.Get(), wname.c_str(), nullptr, &type,
+    if (RegQueryValueExW(open.get(), wname.c_str(), nullptr, &type,
                          reinterpret_cast<BYTE*>(&text[0]), &size) != ERROR_SUCCESS) {
         return false;
     }
@@ -79,10 +68,10 @@ bool Platform::GetUserValue(const std::string& key, const std::string& name, std
 
 bool Platform::SetUserValue(const std::string& key, const std::string& name,
                             const std::string& value) {
-    UserKey open(key, KEY_SET_VALUE);
+    const OwnedRegKey open = OpenUserKey(key, KEY_SET_VALUE);
     const std::wstring text = Widen(value);
-    return open.Get() &&
-           RegSetValueExW(open.Get(), Widen(name).c_str(), 0, REG_SZ,
+    return open &&
+           RegSetValueExW(open.get(), Widen(name).c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/Platform.h"
+#include "platform/Win32Handles.h"
 #include "platform/Win32Text.h"
 
 namespace KvDownloader {
@@ -54,18 +55,11 @@ private:
     bool m_owned;
 };
 
-template <typename T>
-void Release(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 std::string ReadUuid(IEnumWbemClassObject* enumerator, const StepLog& log) {
-    IWbemClassObject* object = nullptr;
+    IWbemClassObject* next = nullptr;
     ULONG returned = 0;
-    const HRESULT hres = enumerator->Next(WBEM_INFINITE, 1, &object, &returned);
+    const HRESULT hres = enumerator->Next(WBEM_INFINITE, 1, &next, &returned);
+    const OwnedInterface<IWbemClassObject> object(next);
     if (FAILED(hres) || returned == 0) {
         log("getSysUUID: pEnumerator->Next failed or no result, hres=0x%08lx uReturn=%lu",
             Hex(hres), static_cast<unsigned long>(returned));
@@ -83,63 +77,50 @@ std::string ReadUuid(IEnumWbemClassObject* enumerator, const StepLog& log) {
             static_cast<int>(value.vt));
     }
     VariantClear(&value);
-    object->Release();
     return uuid;
 }
 
 std::string QueryUuid(const StepLog& log) {
-    IWbemLocator* locator = nullptr;
+    IWbemLocator* created = nullptr;
     HRESULT hres = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IWbemLocator, reinterpret_cast<void**>(&locator));
+                                    IID_IWbemLocator, reinterpret_cast<void**>(&created));
+    const OwnedInterface<IWbemLocator> locator(created);
     if (FAILED(hres)) {
         log("getSysUUID: CoCreateInstance(WbemLocator) failed, hres=0x%08lx", Hex(hres));
         return std::string();
     }
     log("getSysUUID: CoCreateInstance ok");
 
-    IWbemServices* services = nullptr;
-    BSTR space = SysAllocString(L"ROOT\\CIMV2");
-    hres = locator->ConnectServer(space, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services);
-    SysFreeString(space);
+    IWbemServices* connected = nullptr;
+    hres = locator->ConnectServer(AllocBstr(L"ROOT\\CIMV2").get(), nullptr, nullptr, nullptr, 0,
+                                  nullptr, nullptr, &connected);
+    const OwnedInterface<IWbemServices> services(connected);
     if (FAILED(hres)) {
         log("getSysUUID: ConnectServer failed, hres=0x%08lx", Hex(hres));
-        Release(locator);
         return std::string();
     }
     log("getSysUUID: ConnectServer ok");
 
     hres =
-        CoSetProxyBlanket(services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+        CoSetProxyBlanket(services.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
                           RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
     if (FAILED(hres)) {
         log("getSysUUID: CoSetProxyBlanket failed, hres=0x%08lx", Hex(hres));
-        Release(services);
-        Release(locator);
         return std::string();
     }
     log("getSysUUID: CoSetProxyBlanket ok");
 
-    IEnumWbemClassObject* enumerator = nullptr;
-    BSTR language = SysAllocString(L"WQL");
-    BSTR query = SysAllocString(L"SELECT UUID FROM Win32_ComputerSystemProduct");
-    hres =
-        services->ExecQuery(language, query, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
-                            nullptr, &enumerator);
-    SysFreeString(query);
-    SysFreeString(language);
+    IEnumWbemClassObject* results = nullptr;
+    hres = services->ExecQuery(
+        AllocBstr(L"WQL").get(), AllocBstr(L"SELECT UUID FROM Win32_ComputerSystemProduct").get(),
+        WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, &results);
+    const OwnedInterface<IEnumWbemClassObject> enumerator(results);
     if (FAILED(hres)) {
         log("getSysUUID: ExecQuery failed, hres=0x%08lx", Hex(hres));
-        Release(services);
-        Release(locator);
         return std::string();
     }
     log("getSysUUID: ExecQuery ok");
-
-    const std::string uuid = ReadUuid(enumerator, log);
-    Release(enumerator);
-    Release(services);
-    Release(locator);
-    return uuid;
+    return ReadUuid(enumerator.get(), log);
 }
 
 }  // namespace

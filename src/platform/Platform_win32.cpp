@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/Win32Handles.h"
 #include "platform/Win32Text.h"
 
 #include <fcntl.h>
@@ -16,16 +17,18 @@ int OpenHandleAsFd(const std::string& path, DWORD disposition, bool append) {
     if (path.empty()) {
         return -1;
     }
-    HANDLE h = CreateFileW(Widen(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    OwnedHandle h =
+        OwnValidHandle(CreateFileW(Widen(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h) {
         return -1;
     }
     const int fd =
-        _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | (append ? _O_APPEND : 0));
-    if (fd < 0) {
-        CloseHandle(h);
+        _open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_BINARY | (append ? _O_APPEND : 0));
+    if (fd >= 0) {
+        // The descriptor owns the handle now: _close closes it.
+        h.release();
     }
     return fd;
 }
@@ -57,22 +60,22 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     if (path.empty()) {
         return false;
     }
-    HANDLE h =
+    const OwnedHandle h = OwnValidHandle(
         CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h) {
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info;
     bool ok =
-        GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+        GetFileType(h.get()) == FILE_TYPE_DISK && GetFileInformationByHandle(h.get(), &info) &&
         !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
         ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) <= maxBytes;
     std::string text;
     char buffer[16384];
     while (ok) {
         DWORD n = 0;
-        if (!ReadFile(h, buffer, sizeof(buffer), &n, nullptr)) {
+        if (!ReadFile(h.get(), buffer, sizeof(buffer), &n, nullptr)) {
             ok = false;
             break;
         }
@@ -82,7 +85,6 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
         text.append(buffer, n);
         ok = text.size() <= maxBytes;
     }
-    CloseHandle(h);
     if (ok) {
         *content = std::move(text);
     }
@@ -99,17 +101,17 @@ char Platform::PathSeparator() {
 }
 
 std::string Platform::ProcessorName() {
-    HKEY key = nullptr;
+    HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS) {
+                      KEY_READ, &opened) != ERROR_SUCCESS) {
         return std::string();
     }
+    const OwnedRegKey key(opened);
     char buffer[255] = {};
     DWORD size = sizeof(buffer);
     DWORD type = 0;
-    const LONG rc = RegQueryValueExA(key, "ProcessorNameString", nullptr, &type,
+    const LONG rc = RegQueryValueExA(key.get(), "ProcessorNameString", nullptr, &type,
                                      reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
     if (rc != ERROR_SUCCESS) {
         return std::string();
     }

@@ -52,12 +52,15 @@ TEST(Win32PackageCheck, OnlyAnIntactSignatureByThePublisherIsTrusted) {
         {"missing.exe", false, "cannot be opened (error 2)"},
     };
     for (const auto& row : table) {
-        const PackageTrust trust =
-            Platform::CheckPackage(BesideTest(row.file), KV_PACKAGE_PUBLISHER);
+        const std::string path = BesideTest(row.file);
+        const PackageTrust trust = Platform::CheckPackage(path, KV_PACKAGE_PUBLISHER);
         EXPECT_EQ(row.trusted, trust.trusted) << row.file << ": " << trust.reason;
         EXPECT_NE(std::string::npos, trust.reason.find(row.reason)) << trust.reason;
         EXPECT_EQ(row.trusted, trust.lock != nullptr) << row.file;
         Platform::ReleasePackage(trust.lock);
+        // Whatever the answer, the file is not held once the check is over.
+        const bool exists = GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(exists, CanOpenForWriting(path)) << row.file;
     }
 }
 

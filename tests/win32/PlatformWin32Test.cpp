@@ -160,7 +160,8 @@ TEST(Win32Files, OnlySmallRegularFilesAreRead) {
     EXPECT_FALSE(Platform::ReadSmallFile("NUL", 1 << 20, &content));
     EXPECT_FALSE(Platform::ReadSmallFile(TestFile("missing.txt"), 1 << 20, &content));
     EXPECT_EQ("unchanged", content);
-    DeleteFileW(Widen(path).c_str());
+    // A refused read leaves the file free to delete.
+    EXPECT_TRUE(DeleteFileW(Widen(path).c_str()));
 }
 
 TEST(Win32Machine, DiskMemoryProcessorAndPaths) {
