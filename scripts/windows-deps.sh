@@ -29,9 +29,9 @@ for p in "${packages[@]}"; do
     fi
     key_text+=" $p=${version[$p]}"
 done
-# The steps were unchanged when debian-source.sh was split off this script: they keep the
-# hash they had before, so the libraries already cached stay valid.
-steps_at_split=1af48180ffbf1692
+# Splitting debian-source.sh off this script changed no step and no option: while both read as
+# they did then, the key keeps the hash the script had before, and the cached libraries stay.
+steps_at_split=414591b24613838a
 steps=$(grep -v '^steps_at_split=' "$0" | cat - "$here/debian-source.sh" | sha256sum | cut -c1-16)
 [ "$steps" = "$steps_at_split" ] && steps=a8f1d084fcc40780
 key_text+=" $steps"
