@@ -9,5 +9,14 @@ launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TEST_BUILD=ON "${launcher[@]}" "$@" >/dev/null
+# A Linux tree links the static libcurl of scripts/linux-deps.sh; a cross build (a toolchain
+# file, now or when the tree was made) brings its own libraries.
+curl=()
+if [[ " $* " != *" -DCMAKE_TOOLCHAIN_FILE="* ]] &&
+    ! grep -qs '^CMAKE_TOOLCHAIN_FILE:' "$dir/CMakeCache.txt"; then
+    deps=$(scripts/linux-deps.sh)
+    curl=(-DCURL_DIR="$deps/lib/cmake/CURL")
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TEST_BUILD=ON "${launcher[@]}" \
+    "${curl[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

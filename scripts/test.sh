@@ -98,6 +98,8 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 stage setup scripts/setup.sh
+# Every Linux tree links this libcurl (built once, then cached); a stage of its own for its time.
+stage linux-deps scripts/linux-deps.sh
 stage build scripts/build.sh build
 stage build-asan scripts/build.sh build-asan -DKV_SANITIZE=ON
 # ThreadSanitizer build: the network tests, where the transfer threads meet the GUI thread.

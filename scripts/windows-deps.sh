@@ -1,74 +1,17 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries of the Windows program with mingw-w64, static, from this
 # Debian release's source packages, into a cache outside the clone keyed by the package
-# versions and this script (the build options live here). Prints the cache folder, which is
-# the CMAKE_PREFIX_PATH of the Windows build. Reused when present.
-#
-# The machine's apt has no source entries; a private source list made from its own `deb`
-# entries, with private apt state, leaves the system's apt configuration untouched.
+# versions and the build steps (this script and debian-source.sh). Prints the cache folder,
+# which is the CMAKE_PREFIX_PATH of the Windows build. Reused when present.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=${KV_WINDOWS_DEPS:-$HOME/.cache/pilvo/windows-deps}
 host=x86_64-w64-mingw32
 jobs=$(nproc)
 mkdir -p "$root"
-
-log() { echo "windows-deps: $*" >&2; }
-
-# Private apt: its own source list, lists and archives under $root/apt.
-apt_dir=$root/apt
-apt_opts=(-o "Dir::State=$apt_dir/state" -o "Dir::State::status=/var/lib/dpkg/status"
-    -o "Dir::Cache=$apt_dir/cache" -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-    -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d" -o "APT::Sandbox::User=root")
-
-write_source_list() {
-    mkdir -p "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
-    local list=$apt_dir/sources.list.new
-    : >"$list"
-    local f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$list"
-    done
-    rm -f "$apt_dir/sources.list.d/"*.sources
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        # deb822: every stanza that lists `deb` becomes a source stanza.
-        sed -E 's/^(Types:.*[[:space:]])deb([[:space:]]|$)/\1deb-src\2/; s/^Types:[[:space:]]*deb([[:space:]]|$)/Types: deb-src\1/' \
-            "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-    done
-    mv "$list" "$apt_dir/sources.list"
-}
-
-apt_update() {
-    write_source_list
-    log "reading the source package lists"
-    apt-get "${apt_opts[@]}" -qq update >&2
-}
-
-# Downloads a source package into $downloads and prints its version: the newest the mirror
-# serves (a suite's source pool may be missing from it, then the next older version is taken).
-# Files already downloaded are kept and not fetched again.
-downloads=$root/sources
-fetch() {
-    local p=$1 v
-    mkdir -p "$downloads"
-    for v in $(apt-cache "${apt_opts[@]}" showsrc --only-source "$p" | sed -n 's/^Version: //p' |
-        sort -u | sort -r -V); do
-        if (cd "$downloads" && apt-get "${apt_opts[@]}" -qq source --download-only "$p=$v" \
-            >/dev/null 2>&1); then
-            echo "$v"
-            return 0
-        fi
-    done
-    return 1
-}
-
-unpack() {
-    local p=$1 v=${version[$1]}
-    dpkg-source --no-check -x "$downloads/${p}_${v#*:}.dsc" "$work/$p" >/dev/null
-    echo "$work/$p"
-}
+log_name=windows-deps
+# shellcheck source=debian-source.sh
+. "$here/debian-source.sh"
 
 packages=(libpng1.6 libjpeg-turbo wxwidgets3.2 curl libjsoncpp)
 declare -A version
@@ -86,7 +29,12 @@ for p in "${packages[@]}"; do
     fi
     key_text+=" $p=${version[$p]}"
 done
-key_text+=" $(sha256sum <"$0" | cut -c1-16)"
+# Splitting debian-source.sh off this script changed no step and no option: while both read as
+# they did then, the key keeps the hash the script had before, and the cached libraries stay.
+steps_at_split=414591b24613838a
+steps=$(grep -v '^steps_at_split=' "$0" | cat - "$here/debian-source.sh" | sha256sum | cut -c1-16)
+[ "$steps" = "$steps_at_split" ] && steps=a8f1d084fcc40780
+key_text+=" $steps"
 key="wx-${version[wxwidgets3.2]%%+*}-$(echo "$key_text" | sha256sum | cut -c1-12)"
 prefix=$root/$key
 if [ -f "$prefix/.complete" ]; then
@@ -106,21 +54,6 @@ cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$pr
 if command -v ccache >/dev/null; then
     cmake_common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-
-cmake_build() {
-    local name=$1 src=$2
-    shift 2
-    local started=$SECONDS
-    log "building $name"
-    cmake -S "$src" -B "$work/build-$name" "${cmake_common[@]}" "$@" >"$work/$name.log" 2>&1 &&
-        cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-        cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 || {
-        tail -n 40 "$work/$name.log" >&2
-        log "$name failed (log: $work/$name.log)"
-        exit 1
-    }
-    log "$name built in $((SECONDS - started)) s"
-}
 
 started=$SECONDS
 png_src=$(unpack libpng1.6)

@@ -1,3 +1,4 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
@@ -5,6 +6,7 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,6 +190,30 @@ TEST_F(WebRequestTest, FailuresCarryStatusAndDescription) {
             EXPECT_EQ(sink.Final().GetResponse().AsString().utf8_string(), c.body);
         }
     }
+}
+
+// Without a test CA, as in a release build, the system's certificate store decides: libcurl
+// is built by us, so its default store must still be Debian's, and it must be read (a missing
+// bundle fails differently) and not trust the local vendor's own CA.
+TEST_F(WebRequestTest, WithoutATestCaTheSystemStoreJudgesTheCertificate) {
+    CURL* curl = curl_easy_init();
+    ASSERT_NE(curl, nullptr);
+    const char* bundle = nullptr;
+    const char* folder = nullptr;
+    EXPECT_EQ(curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle), CURLE_OK);
+    EXPECT_EQ(curl_easy_getinfo(curl, CURLINFO_CAPATH, &folder), CURLE_OK);
+    EXPECT_STREQ(bundle, "/etc/ssl/certs/ca-certificates.crt");
+    EXPECT_STREQ(folder, "/etc/ssl/certs");
+    curl_easy_cleanup(curl);
+
+    unsetenv("KV_CA_FILE");  // SetUp exports it again for the next test
+    Recorder sink;
+    WebRequest request = Get(sink, vendor.HttpsBase() + "/v1/app/get_country_info");
+    ASSERT_TRUE(Run(request, sink));
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Failed);
+    EXPECT_NE(sink.Final().GetErrorDescription().Find("SSL certificate problem"), wxNOT_FOUND)
+        << sink.Final().GetErrorDescription();
+    EXPECT_TRUE(vendor.Requests("/v1/app/get_country_info").empty());
 }
 
 TEST_F(WebRequestTest, OnlyHttpAddressesWithAHostBecomeRequests) {
