@@ -29,12 +29,9 @@ for p in "${packages[@]}"; do
     fi
     key_text+=" $p=${version[$p]}"
 done
-# Splitting debian-source.sh off this script changed no step and no option: while both read as
-# they did then, the key keeps the hash the script had before, and the cached libraries stay.
-steps_at_split=414591b24613838a
-steps=$(grep -v '^steps_at_split=' "$0" | cat - "$here/debian-source.sh" | sha256sum | cut -c1-16)
-[ "$steps" = "$steps_at_split" ] && steps=a8f1d084fcc40780
-key_text+=" $steps"
+# The build steps and options live in this script and its helper: a change to either is a
+# new key.
+key_text+=" $(cat "$0" "$here/debian-source.sh" | sha256sum | cut -c1-16)"
 key="wx-${version[wxwidgets3.2]%%+*}-$(echo "$key_text" | sha256sum | cut -c1-12)"
 prefix=$root/$key
 if [ -f "$prefix/.complete" ]; then
