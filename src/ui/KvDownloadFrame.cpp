@@ -22,7 +22,7 @@ namespace KvDownloader {
 namespace {
 constexpr int kFrameWidth = KvPage::kWidth;
 constexpr int kFrameHeight = KvPage::kHeight;
-constexpr int kLeftImageWidth = 275;
+constexpr int kLeftImageWidth = KvPage::kPictureWidth;
 constexpr int kCloseSize = 24;
 constexpr int kCloseMargin = 24;
 constexpr int kCloseTop = 16;
@@ -62,8 +62,15 @@ KvDownloadFrame::~KvDownloadFrame() {
     m_closeBitmap = wxNullBitmap;
 }
 
+wxSize KvDownloadFrame::LeftPictureSize(double contentScale) {
+    return wxSize(static_cast<int>(kLeftImageWidth * contentScale + 0.5),
+                  static_cast<int>(kFrameHeight * contentScale + 0.5));
+}
+
 void KvDownloadFrame::CreateLeftImage() {
-    const wxImage picture = KvResourceImage::Image("images/left.jpg");
+    // Decoded at the size it is drawn: the toolkit neither converts nor scales the full picture.
+    const wxImage picture =
+        KvResourceImage::Image(kLeftPicture, LeftPictureSize(GetContentScaleFactor()));
     if (!picture.IsOk()) {
         return;
     }

@@ -29,6 +29,11 @@ public:
     // Runs work once, after the page's panel has been painted for the first time.
     void CallAfterFirstPaint(std::function<void()> work);
 
+    // The picture down the side and the pixel size it is drawn at for a content scale factor,
+    // so that it can be decoded ahead at that size.
+    static constexpr const char* kLeftPicture = "images/left.jpg";
+    static wxSize LeftPictureSize(double contentScale);
+
 protected:
     wxPanel* m_mainPanel;
     wxBoxSizer* m_mainSizer;

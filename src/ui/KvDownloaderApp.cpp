@@ -1,6 +1,13 @@
 #include "ui/KvDownloaderApp.h"
 
+#include <wx/display.h>
 #include <wx/image.h>
+
+#include <future>
+
+#ifdef __WXGTK__
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "base/KvCommon.h"
 #include "base/KvLangManager.h"
@@ -11,6 +18,7 @@
 #include "net/WebSession.h"
 #include "trackReport/TrackReportManager.h"
 #include "ui/AgreementFrame.h"
+#include "ui/KvDownloadFrame.h"
 #include "ui/KvResourceImage.h"
 #include "ui/PageDialogs.h"
 
@@ -54,11 +62,19 @@ bool KvDownloaderApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
     // The largest decodes on the way to the first page run beside the rest of its building.
-    KvResourceImage::Prefetch("images/left.jpg");
+    KvResourceImage::Prefetch(KvDownloadFrame::kLeftPicture,
+                              KvDownloadFrame::LeftPictureSize(wxDisplay().GetScaleFactor()));
     KvResourceImage::Prefetch("images/app_icon.png");
-    // The page's language and texts, made while the pictures decode.
-    ConfigManager::GetInstance();
-    KvLangManager::GetInstance();
+    // The page's language and texts, and the font configuration its first text would load,
+    // are made while the toolkit makes its first window; the page asks for them only after
+    // that, and their singletons wait for a construction under way.
+    std::future<void> settings = std::async(std::launch::async, [] {
+        ConfigManager::GetInstance();
+        KvLangManager::GetInstance();
+#ifdef __WXGTK__
+        FcInit();
+#endif
+    });
     ShowFirstPage();
     return true;
 }
