@@ -54,7 +54,9 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
     CreateCloseButton();
     PlaceCloseButton(false);
     BindDragging(m_mainPanel);
-    SetFrameIcon();
+    // Turning the 512-pixel icon into the display's icon data takes longer than anything else
+    // in showing the window, and the icon is the window manager's, not the page's.
+    CallAfterFirstPaint([this] { SetFrameIcon(); });
     m_dragging = false;
 }
 
@@ -105,7 +107,7 @@ void KvDownloadFrame::MakeCloseBitmap() {
 }
 
 void KvDownloadFrame::SetFrameIcon() {
-    const wxBitmap bitmap = KvResourceImage::Bitmap("images/app_icon.png");
+    const wxBitmap bitmap = KvResourceImage::Bitmap(kAppIcon);
     if (!bitmap.IsOk()) {
         return;
     }

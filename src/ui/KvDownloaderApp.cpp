@@ -64,7 +64,6 @@ bool KvDownloaderApp::OnInit() {
     // The largest decodes on the way to the first page run beside the rest of its building.
     KvResourceImage::Prefetch(KvDownloadFrame::kLeftPicture,
                               KvDownloadFrame::LeftPictureSize(wxDisplay().GetScaleFactor()));
-    KvResourceImage::Prefetch("images/app_icon.png");
     // The page's language and texts, and the font configuration its first text would load,
     // are made while the toolkit makes its first window; the page asks for them only after
     // that, and their singletons wait for a construction under way.
@@ -74,6 +73,8 @@ bool KvDownloaderApp::OnInit() {
 #ifdef __WXGTK__
         FcInit();
 #endif
+        // Wanted only after the first paint; decoding it sooner would compete for the cores.
+        KvResourceImage::Prefetch(KvDownloadFrame::kAppIcon);
     });
     ShowFirstPage();
     return true;
