@@ -2,6 +2,7 @@
 
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include <future>
 
@@ -26,7 +27,25 @@ namespace KvDownloader {
 
 namespace {
 bool s_endedAsSecondInstance = false;
+const char kGdkGlSetting[] = "GDK_GL";
+bool s_gdkGlSettingOurs = false;
 }  // namespace
+
+void KvDownloaderApp::SkipToolkitOpenGl() {
+#ifdef __WXGTK__
+    // A setting of the user's own is left as it is.
+    if (!wxGetEnv(kGdkGlSetting, nullptr)) {
+        s_gdkGlSettingOurs = wxSetEnv(kGdkGlSetting, "disable");
+    }
+#endif
+}
+
+void KvDownloaderApp::WithdrawToolkitOpenGlSetting() {
+    if (s_gdkGlSettingOurs) {
+        wxUnsetEnv(kGdkGlSetting);
+        s_gdkGlSettingOurs = false;
+    }
+}
 
 bool KvDownloaderApp::EndedAsSecondInstance() {
     return s_endedAsSecondInstance;
@@ -50,6 +69,7 @@ void KvDownloaderApp::ConnectLayers() {
 }
 
 bool KvDownloaderApp::OnInit() {
+    WithdrawToolkitOpenGlSetting();
     ConnectLayers();
     m_checker = std::make_unique<wxSingleInstanceChecker>();
     if (m_checker->IsAnotherRunning()) {
