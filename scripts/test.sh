@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: the whole suite, then the unit, network and
 # installer tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the network tests
-# under ThreadSanitizer, then the Windows program (built with mingw-w64) and its tests under
-# wine. A release build checks that nothing meant for tests is left in it.
+# and the program's start under ThreadSanitizer, then the Windows program (built with
+# mingw-w64) and its tests under wine. A release build checks that nothing meant for tests is
+# left in it.
 #
 # Every stage runs even when an earlier one failed; a summary of all stages closes the output
 # and the exit status is non-zero when any failed. Add a stage with
@@ -102,7 +103,8 @@ stage setup scripts/setup.sh
 stage linux-deps scripts/linux-deps.sh
 stage build scripts/build.sh build
 stage build-asan scripts/build.sh build-asan -DKV_SANITIZE=ON
-# ThreadSanitizer build: the network tests, where the transfer threads meet the GUI thread.
+# ThreadSanitizer build: the network tests, where the transfer threads meet the GUI thread, and
+# the start-up workers.
 stage build-tsan scripts/build.sh build-tsan -DKV_SANITIZE_THREAD=ON
 stage build-release build_release
 stage build-windows build_windows
@@ -110,8 +112,14 @@ stage build-windows build_windows
 tests "full suite" --test-dir build --output-on-failure -j 2 --timeout 180
 tests "unit, net and installer under ASan+UBSan" --test-dir build-asan --output-on-failure -j 2 \
     --timeout 600 -L 'unit|net|installer'
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
-    tests "net under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 -L net
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
+tests "net under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 -L net
+# The start, where short-lived workers meet the GUI thread: the real program end to end, and
+# the agreement's line count worked out on a worker.
+tests "start-up under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 \
+    -L e2e
+tests "line count ahead under TSan" --test-dir build-tsan --output-on-failure --timeout 600 \
+    -R LineCountWorkedOutAhead
 # The Windows program's tests and the Windows half of the platform layer, under wine.
 tests "Windows program under wine" --test-dir build-windows --output-on-failure -j 2 --timeout 900
 

@@ -20,6 +20,7 @@ extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, char*, int sho
 int main(int argc, char** argv) {
     // libcurl's set-up must come before the toolkit starts any thread.
     KvDownloader::WebSession::GlobalInit();
+    KvDownloader::KvDownloaderApp::SkipToolkitOpenGl();
     return ExitStatus(wxEntry(argc, argv));
 }
 #endif

@@ -21,6 +21,7 @@
 #include "ui/KvPrintout.h"
 #include "ui/KvScrollBar.h"
 #include "ui/KvTextView.h"
+#include "ui/KvWrappedLineCount.h"
 #include "ui/PageDialogs.h"
 #include "ui/RtlText.h"
 #include "ui/SettingFrame.h"
@@ -96,6 +97,7 @@ void AgreementFrame::BuildLayout() {
     column->AddSpacer(kTextHeight);
 
     CreateAgreementText();
+    m_lineCount = KvWrappedLineCount::Start(m_pAgreementText);
 
     const int barX = MirrorForPanel(m_bRtl ? 300 : 790, kScrollBarWidth);
     m_pScrollBar = new KvScrollBar(m_mainPanel, wxID_ANY, wxPoint(barX, kTextTop),
@@ -107,7 +109,6 @@ void AgreementFrame::BuildLayout() {
     m_pScrollBar->Bind(wxEVT_MOTION, &AgreementFrame::OnScrollMotion, this);
 
     column->AddSpacer(20);
-    SetupScrollBar();
     column->AddSpacer(45);
     CreateButtons(column);
 
@@ -274,17 +275,32 @@ bool AgreementFrame::SetNativeRtlParagraphs(bool rtl) {
 
 #endif
 
-void AgreementFrame::SetupScrollBar() {
+void AgreementFrame::SetupScrollBar(int lines) {
     const int position = m_scroll.GetPosition();
-    m_scroll = AgreementScroll(KvTextView::GetDisplayLineCount(m_pAgreementText), kTextHeight);
+    m_scroll = AgreementScroll(lines, kTextHeight);
     m_scroll.SetPosition(position);
     m_pScrollBar->SetThumbLength(m_scroll.GetThumbLength());
 }
 
+void AgreementFrame::ConfirmLineCount() {
+    const int lines = KvTextView::GetDisplayLineCount(m_pAgreementText);
+    if (lines != m_scroll.GetLineCount()) {
+        KV_LOG_DEBUG("Agreement line count %d, counted ahead %d", lines, m_scroll.GetLineCount());
+        SetupScrollBar(lines);
+        UpdateThumb();
+    }
+}
+
 void AgreementFrame::OnShown(wxShowEvent& event) {
     event.Skip();
-    if (event.IsShown()) {
-        SetupScrollBar();
+    if (!event.IsShown()) {
+        return;
+    }
+    if (m_lineCount.valid()) {
+        SetupScrollBar(m_lineCount.get());
+        CallAfterFirstPaint([this] { ConfirmLineCount(); });
+    } else {
+        SetupScrollBar(KvTextView::GetDisplayLineCount(m_pAgreementText));
     }
 }
 

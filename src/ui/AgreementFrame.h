@@ -1,8 +1,10 @@
 #pragma once
 
+#include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include <wx/panel.h>
+#include <future>
+
 #include "ui/AgreementScroll.h"
 
 #include "ui/KvDownloadFrame.h"
@@ -53,9 +55,11 @@ private:
     // Right-aligned, right-to-left paragraphs in the text control's own terms.
     bool SetNativeRtlParagraphs(bool rtl);
 
-    // The drawn scroll bar follows the text's wrapped line count; GTK knows that count only
-    // once the window has its size, so it is set up again when the page is shown.
-    void SetupScrollBar();
+    // The drawn scroll bar follows the text's wrapped line count. The count worked out ahead
+    // while the page is built sets it up when the page is shown; after the first paint the
+    // view's own count confirms it.
+    void SetupScrollBar(int lines);
+    void ConfirmLineCount();
     void ScrollText(int lines);
     void UpdateThumb();
     void OnTextWheel(wxMouseEvent& event);
@@ -85,6 +89,7 @@ private:
     KvButton* m_pPrintButton = nullptr;
     KvScrollBar* m_pScrollBar = nullptr;
     wxTextCtrl* m_pAgreementText = nullptr;
+    std::future<int> m_lineCount;  // until the page is first shown
 
     wxDECLARE_EVENT_TABLE();
 };

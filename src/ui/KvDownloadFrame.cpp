@@ -22,7 +22,7 @@ namespace KvDownloader {
 namespace {
 constexpr int kFrameWidth = KvPage::kWidth;
 constexpr int kFrameHeight = KvPage::kHeight;
-constexpr int kLeftImageWidth = 275;
+constexpr int kLeftImageWidth = KvPage::kPictureWidth;
 constexpr int kCloseSize = 24;
 constexpr int kCloseMargin = 24;
 constexpr int kCloseTop = 16;
@@ -54,7 +54,9 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
     CreateCloseButton();
     PlaceCloseButton(false);
     BindDragging(m_mainPanel);
-    SetFrameIcon();
+    // Turning the 512-pixel icon into the display's icon data takes longer than anything else
+    // in showing the window, and the icon is the window manager's, not the page's.
+    CallAfterFirstPaint([this] { SetFrameIcon(); });
     m_dragging = false;
 }
 
@@ -62,8 +64,15 @@ KvDownloadFrame::~KvDownloadFrame() {
     m_closeBitmap = wxNullBitmap;
 }
 
+wxSize KvDownloadFrame::LeftPictureSize(double contentScale) {
+    return wxSize(static_cast<int>(kLeftImageWidth * contentScale + 0.5),
+                  static_cast<int>(kFrameHeight * contentScale + 0.5));
+}
+
 void KvDownloadFrame::CreateLeftImage() {
-    const wxImage picture = KvResourceImage::Image("images/left.jpg");
+    // Decoded at the size it is drawn: the toolkit neither converts nor scales the full picture.
+    const wxImage picture =
+        KvResourceImage::Image(kLeftPicture, LeftPictureSize(GetContentScaleFactor()));
     if (!picture.IsOk()) {
         return;
     }
@@ -98,7 +107,7 @@ void KvDownloadFrame::MakeCloseBitmap() {
 }
 
 void KvDownloadFrame::SetFrameIcon() {
-    const wxBitmap bitmap = KvResourceImage::Bitmap("images/app_icon.png");
+    const wxBitmap bitmap = KvResourceImage::Bitmap(kAppIcon);
     if (!bitmap.IsOk()) {
         return;
     }

@@ -29,6 +29,12 @@ public:
     // Runs work once, after the page's panel has been painted for the first time.
     void CallAfterFirstPaint(std::function<void()> work);
 
+    // The pictures every page shows, so that start-up can decode them ahead: the one down the
+    // side (at the pixel size it is drawn at for a content scale factor) and the window icon.
+    static constexpr const char* kLeftPicture = "images/left.jpg";
+    static constexpr const char* kAppIcon = "images/app_icon.png";
+    static wxSize LeftPictureSize(double contentScale);
+
 protected:
     wxPanel* m_mainPanel;
     wxBoxSizer* m_mainSizer;

@@ -1,6 +1,14 @@
 #include "ui/KvDownloaderApp.h"
 
+#include <wx/display.h>
 #include <wx/image.h>
+#include <wx/utils.h>
+
+#include <future>
+
+#ifdef __WXGTK__
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "base/KvCommon.h"
 #include "base/KvLangManager.h"
@@ -11,6 +19,7 @@
 #include "net/WebSession.h"
 #include "trackReport/TrackReportManager.h"
 #include "ui/AgreementFrame.h"
+#include "ui/KvDownloadFrame.h"
 #include "ui/KvResourceImage.h"
 #include "ui/PageDialogs.h"
 
@@ -18,7 +27,25 @@ namespace KvDownloader {
 
 namespace {
 bool s_endedAsSecondInstance = false;
+const char kGdkGlSetting[] = "GDK_GL";
+bool s_gdkGlSettingOurs = false;
 }  // namespace
+
+void KvDownloaderApp::SkipToolkitOpenGl() {
+#ifdef __WXGTK__
+    // A setting of the user's own is left as it is.
+    if (!wxGetEnv(kGdkGlSetting, nullptr)) {
+        s_gdkGlSettingOurs = wxSetEnv(kGdkGlSetting, "disable");
+    }
+#endif
+}
+
+void KvDownloaderApp::WithdrawToolkitOpenGlSetting() {
+    if (s_gdkGlSettingOurs) {
+        wxUnsetEnv(kGdkGlSetting);
+        s_gdkGlSettingOurs = false;
+    }
+}
 
 bool KvDownloaderApp::EndedAsSecondInstance() {
     return s_endedAsSecondInstance;
@@ -42,6 +69,7 @@ void KvDownloaderApp::ConnectLayers() {
 }
 
 bool KvDownloaderApp::OnInit() {
+    WithdrawToolkitOpenGlSetting();
     ConnectLayers();
     m_checker = std::make_unique<wxSingleInstanceChecker>();
     if (m_checker->IsAnotherRunning()) {
@@ -54,11 +82,20 @@ bool KvDownloaderApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
     // The largest decodes on the way to the first page run beside the rest of its building.
-    KvResourceImage::Prefetch("images/left.jpg");
-    KvResourceImage::Prefetch("images/app_icon.png");
-    // The page's language and texts, made while the pictures decode.
-    ConfigManager::GetInstance();
-    KvLangManager::GetInstance();
+    KvResourceImage::Prefetch(KvDownloadFrame::kLeftPicture,
+                              KvDownloadFrame::LeftPictureSize(wxDisplay().GetScaleFactor()));
+    // The page's language and texts, and the font configuration its first text would load,
+    // are made while the toolkit makes its first window; the page asks for them only after
+    // that, and their singletons wait for a construction under way.
+    std::future<void> settings = std::async(std::launch::async, [] {
+        ConfigManager::GetInstance();
+        KvLangManager::GetInstance();
+#ifdef __WXGTK__
+        FcInit();
+#endif
+        // Wanted only after the first paint; decoding it sooner would compete for the cores.
+        KvResourceImage::Prefetch(KvDownloadFrame::kAppIcon);
+    });
     ShowFirstPage();
     return true;
 }

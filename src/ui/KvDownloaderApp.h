@@ -21,7 +21,14 @@ public:
     // Start-up does it first; tests do it as the program would.
     static void ConnectLayers();
 
+    // Before the toolkit starts: nothing here draws with OpenGL, yet GTK would load the GL
+    // driver at start-up only to choose visuals for it. The setting that skips that is
+    // withdrawn again once the toolkit has read it, so no child process inherits it.
+    static void SkipToolkitOpenGl();
+
 private:
+    static void WithdrawToolkitOpenGlSetting();
+
     void ShowFirstPage();
 
     std::unique_ptr<wxSingleInstanceChecker> m_checker;

@@ -13,6 +13,8 @@ public:
     // The picture at a path under resources/, or an invalid image when it is missing or does
     // not decode.
     static wxImage Image(const wxString& name);
+    // The picture scaled to exactly size with high quality, or invalid as above.
+    static wxImage Image(const wxString& name, const wxSize& size);
     static wxBitmap Bitmap(const wxString& name);
     // The picture scaled to size with bicubic quality; invalid when the picture is.
     static wxBitmap Scaled(const wxString& name, const wxSize& size);
@@ -20,6 +22,8 @@ public:
     // Starts decoding the picture on a worker thread; the next Image() of that name waits for
     // this result instead of decoding again. The handlers must be registered before.
     static void Prefetch(const std::string& name);
+    // The same for Image(name, size): the scaling is done on the worker too.
+    static void Prefetch(const std::string& name, const wxSize& size);
 };
 
 }  // namespace KvDownloader

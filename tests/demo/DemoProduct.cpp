@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         out << " " << argv[i];
     }
+    // What the installer's own start-up sets for its toolkit must not reach the product.
+    if (const char* gl = std::getenv("GDK_GL")) {
+        out << ", GDK_GL=" << gl;
+    }
     out << "\n";
     out.close();
     if (!out) {

@@ -279,6 +279,9 @@ TEST_F(InstallFlow, AgreeChooseAndInstallEndsWithTheProductInstalledAndStarted) 
     EXPECT_TRUE(
         WaitFor([&] { return TempFolder::Exists(InstallFolder() + "/pilvo-started.txt"); }, 10000))
         << "the installed product was not started";
+    // The installer's start-up setting for its toolkit stays its own.
+    EXPECT_EQ(std::string::npos,
+              TempFolder::ReadFile(InstallFolder() + "/pilvo-started.txt").find("GDK_GL"));
     EXPECT_FALSE(TempFolder::Exists(m_target.Path() + "/default"));
     EXPECT_FALSE(TempFolder::Exists(DownloadedPackage())) << "the package was not deleted";
 

@@ -270,6 +270,24 @@ TEST_F(AgreementFrameTest, CancelledOrFailedSaveWritesNothingAndStaysSilent) {
     }
 }
 
+// The thumb on the first paint comes from the count worked out ahead of the view's layout; it
+// must be the count the view arrives at, in every language's text and script.
+TEST_F(AgreementFrameTest, LineCountWorkedOutAheadIsTheViewsOwn) {
+    for (int language = 0; language < 14; ++language) {
+        UseLanguage(language);
+        auto* page = new AgreementFrame("Pilvo", AgreementFrame::Requests::kLater);
+        page->Show();
+        const int ahead = page->GetScroll().GetLineCount();
+        const int thumb = page->GetScrollBar()->GetThumbLength();
+        ASSERT_TRUE(ScreenGrab::WaitShown(page));
+        EXPECT_GT(ahead, 100) << language;
+        EXPECT_EQ(KvTextView::GetDisplayLineCount(page->GetTextCtrl()), ahead) << language;
+        EXPECT_EQ(350 / ((ahead + 19) / 20), thumb) << language;
+        page->Destroy();
+        KvTest::PumpEvents(20);
+    }
+}
+
 TEST_F(AgreementFrameTest, WheelMovesThePositionByOneAndTheTextBySystemLines) {
     AgreementFrame* page = OpenShown(kEnglish);
     wxTextCtrl* text = page->GetTextCtrl();

@@ -54,7 +54,8 @@ TEST(KvDownloadFrame, IsABorderlessWindowWithThePictureOnTheLeft) {
     EXPECT_EQ(page->GetSize(), wxSize(826, 576));
     EXPECT_EQ(page->GetWindowStyleFlag(), wxBORDER_NONE);
     EXPECT_EQ(page->GetName(), "frame");
-    ASSERT_EQ(page->GetIcons().GetIconCount(), 1u);
+    // The icon follows the first paint.
+    ASSERT_TRUE(KvTest::PumpUntil([page] { return page->GetIcons().GetIconCount() == 1u; }, 5000));
     EXPECT_EQ(page->GetIcons().GetIconByIndex(0).GetWidth(), 512);
     EXPECT_EQ(page->m_mainPanel->GetBackgroundColour(), KvDownloader::KvColours::PanelGrey());
 
