@@ -78,3 +78,16 @@ cmake_build() {
     }
     log "$name built in $((SECONDS - started)) s"
 }
+
+# The cache folder for a build named name and described by key_text (versions, compiler, and
+# these build steps: the calling script and this helper): sets key and prefix, and when that
+# build is complete prints the folder and ends the script.
+use_cache() {
+    key_text+=" $(cat "$0" "$here/debian-source.sh" | sha256sum | cut -c1-16)"
+    key="$1-$(echo "$key_text" | sha256sum | cut -c1-12)"
+    prefix=$root/$key
+    if [ -f "$prefix/.complete" ]; then
+        echo "$prefix"
+        exit 0
+    fi
+}

@@ -27,13 +27,7 @@ curl_version=$(dpkg-query -W -f='${source:Version}' libcurl4)
 key_text="curl=$curl_version"
 key_text+=" $(dpkg-query -W -f='${Version}' libssl-dev) $(dpkg-query -W -f='${Version}' zlib1g-dev)"
 key_text+=" $(cc -dumpfullversion)"
-key_text+=" $(cat "$0" "$here/debian-source.sh" | sha256sum | cut -c1-16)"
-key="curl-${curl_version%%-*}-$(echo "$key_text" | sha256sum | cut -c1-12)"
-prefix=$root/$key
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
+use_cache "curl-${curl_version%%-*}"
 
 declare -A version
 if ! apt_update; then

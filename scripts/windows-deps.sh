@@ -29,15 +29,7 @@ for p in "${packages[@]}"; do
     fi
     key_text+=" $p=${version[$p]}"
 done
-# The build steps and options live in this script and its helper: a change to either is a
-# new key.
-key_text+=" $(cat "$0" "$here/debian-source.sh" | sha256sum | cut -c1-16)"
-key="wx-${version[wxwidgets3.2]%%+*}-$(echo "$key_text" | sha256sum | cut -c1-12)"
-prefix=$root/$key
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
+use_cache "wx-${version[wxwidgets3.2]%%+*}"
 
 work=$root/work-$key
 rm -rf "$work" "$prefix"
