@@ -82,6 +82,9 @@ int AgreementFrame::MirrorForPanel(int x, int width) const {
 void AgreementFrame::BuildLayout() {
     m_bRtl = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
     PlaceCloseButton(m_bRtl);
+    // The text first, so that its line count is worked out while the rest is built.
+    CreateAgreementText();
+    m_lineCount = KvWrappedLineCount::Start(m_pAgreementText);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_mainSizer->Add(column, 0, wxEXPAND);
@@ -95,9 +98,6 @@ void AgreementFrame::BuildLayout() {
     column->Add(m_pTitleText, 0, wxEXPAND);
     column->AddSpacer(20);
     column->AddSpacer(kTextHeight);
-
-    CreateAgreementText();
-    m_lineCount = KvWrappedLineCount::Start(m_pAgreementText);
 
     const int barX = MirrorForPanel(m_bRtl ? 300 : 790, kScrollBarWidth);
     m_pScrollBar = new KvScrollBar(m_mainPanel, wxID_ANY, wxPoint(barX, kTextTop),
