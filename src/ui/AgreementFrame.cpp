@@ -80,6 +80,9 @@ int AgreementFrame::MirrorForPanel(int x, int width) const {
 }
 
 void AgreementFrame::BuildLayout() {
+    // First, while the display server has little of the page to work through: centring asks
+    // it for the work area and waits for the answer.
+    Centre(wxBOTH);
     m_bRtl = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
     PlaceCloseButton(m_bRtl);
     // The text first, so that its line count is worked out while the rest is built.
@@ -113,7 +116,6 @@ void AgreementFrame::BuildLayout() {
     CreateButtons(column);
 
     m_scroll.SetPosition(1);
-    Centre(wxBOTH);
     PlaceCloseButton(m_bRtl);
     m_pAgreeButton->SetFocus();
     Bind(wxEVT_SHOW, &AgreementFrame::OnShown, this);
