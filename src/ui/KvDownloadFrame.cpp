@@ -107,7 +107,7 @@ void KvDownloadFrame::MakeCloseBitmap() {
 }
 
 void KvDownloadFrame::SetFrameIcon() {
-    const wxBitmap bitmap = KvResourceImage::Bitmap(kAppIcon);
+    const wxBitmap bitmap = KvResourceImage::Bitmap("images/app_icon.png");
     if (!bitmap.IsOk()) {
         return;
     }

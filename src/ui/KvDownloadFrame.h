@@ -29,10 +29,9 @@ public:
     // Runs work once, after the page's panel has been painted for the first time.
     void CallAfterFirstPaint(std::function<void()> work);
 
-    // The pictures every page shows, so that start-up can decode them ahead: the one down the
-    // side (at the pixel size it is drawn at for a content scale factor) and the window icon.
+    // The picture down the side of every page and the pixel size it is drawn at for a content
+    // scale factor, so that start-up can decode it ahead at that size.
     static constexpr const char* kLeftPicture = "images/left.jpg";
-    static constexpr const char* kAppIcon = "images/app_icon.png";
     static wxSize LeftPictureSize(double contentScale);
 
 protected:

@@ -93,8 +93,6 @@ bool KvDownloaderApp::OnInit() {
 #ifdef __WXGTK__
         FcInit();
 #endif
-        // Wanted only after the first paint; decoding it sooner would compete for the cores.
-        KvResourceImage::Prefetch(KvDownloadFrame::kAppIcon);
     });
     ShowFirstPage();
     return true;
