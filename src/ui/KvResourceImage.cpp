@@ -64,20 +64,10 @@ std::future<wxImage> TakePrefetched(const std::string& key) {
     return pending;
 }
 
-template <typename Work, typename... Args>
-void StartPrefetch(const std::string& key, Work work, const Args&... args) {
-    std::lock_guard<std::mutex> lock(s_prefetchMutex);
-    if (s_prefetched.count(key) == 0) {
-        s_prefetched[key] = std::async(std::launch::async, work, args...);
-    }
-}
-
 }  // namespace
 
 wxImage KvResourceImage::Image(const wxString& name) {
-    const std::string key = name.utf8_string();
-    std::future<wxImage> pending = TakePrefetched(key);
-    return pending.valid() ? pending.get() : Decode(key);
+    return Decode(name.utf8_string());
 }
 
 wxImage KvResourceImage::Image(const wxString& name, const wxSize& size) {
@@ -86,12 +76,12 @@ wxImage KvResourceImage::Image(const wxString& name, const wxSize& size) {
     return pending.valid() ? pending.get() : DecodeScaled(path, size);
 }
 
-void KvResourceImage::Prefetch(const std::string& name) {
-    StartPrefetch(name, Decode, name);
-}
-
 void KvResourceImage::Prefetch(const std::string& name, const wxSize& size) {
-    StartPrefetch(ScaledKey(name, size), DecodeScaled, name, size);
+    const std::string key = ScaledKey(name, size);
+    std::lock_guard<std::mutex> lock(s_prefetchMutex);
+    if (s_prefetched.count(key) == 0) {
+        s_prefetched[key] = std::async(std::launch::async, DecodeScaled, name, size);
+    }
 }
 
 wxBitmap KvResourceImage::Bitmap(const wxString& name) {

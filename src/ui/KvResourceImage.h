@@ -19,10 +19,8 @@ public:
     // The picture scaled to size with bicubic quality; invalid when the picture is.
     static wxBitmap Scaled(const wxString& name, const wxSize& size);
 
-    // Starts decoding the picture on a worker thread; the next Image() of that name waits for
-    // this result instead of decoding again. The handlers must be registered before.
-    static void Prefetch(const std::string& name);
-    // The same for Image(name, size): the scaling is done on the worker too.
+    // Starts decoding the picture at size on a worker thread; the next Image(name, size) waits
+    // for this result instead of decoding again. The handlers must be registered before.
     static void Prefetch(const std::string& name, const wxSize& size);
 };
 
