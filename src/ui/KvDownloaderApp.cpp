@@ -81,7 +81,7 @@ bool KvDownloaderApp::OnInit() {
     KvToolkitLog::Install();
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
-    // The largest decodes on the way to the first page run beside the rest of its building.
+    // The side picture decodes beside the rest of the first page's building.
     KvResourceImage::Prefetch(KvDownloadFrame::kLeftPicture,
                               KvDownloadFrame::LeftPictureSize(wxDisplay().GetScaleFactor()));
     // The page's language and texts, and the font configuration its first text would load,
