@@ -15,6 +15,16 @@
 
 namespace KvDownloader {
 
+namespace {
+
+// The control's own count, made when the result is asked for, once the control has its size.
+std::future<int> CountInControl(wxTextCtrl* text) {
+    return std::async(std::launch::deferred,
+                      [text] { return KvTextView::GetDisplayLineCount(text); });
+}
+
+}  // namespace
+
 #ifdef __WXGTK__
 
 namespace {
@@ -126,8 +136,7 @@ int CountLines(const LayoutInputs& inputs) {
 std::future<int> KvWrappedLineCount::Start(wxTextCtrl* text) {
     GtkWidget* widget = text ? text->GetConnectWidget() : nullptr;
     if (!widget || !GTK_IS_TEXT_VIEW(widget)) {
-        return std::async(std::launch::deferred,
-                          [text] { return KvTextView::GetDisplayLineCount(text); });
+        return CountInControl(text);
     }
     std::shared_ptr<LayoutInputs> inputs = CopyInputs(text, GTK_TEXT_VIEW(widget));
     return std::async(std::launch::async, [inputs] { return CountLines(*inputs); });
@@ -136,8 +145,7 @@ std::future<int> KvWrappedLineCount::Start(wxTextCtrl* text) {
 #else
 
 std::future<int> KvWrappedLineCount::Start(wxTextCtrl* text) {
-    return std::async(std::launch::deferred,
-                      [text] { return KvTextView::GetDisplayLineCount(text); });
+    return CountInControl(text);
 }
 
 #endif
