@@ -2,6 +2,7 @@
 
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/uilocale.h>
 #include <wx/utils.h>
 
 #include <future>
@@ -86,8 +87,14 @@ bool KvDownloaderApp::OnInit() {
                               KvDownloadFrame::LeftPictureSize(wxDisplay().GetScaleFactor()));
     // The page's language and texts, and the font configuration its first text would load,
     // are made while the toolkit makes its first window; the page asks for them only after
-    // that, and their singletons wait for a construction under way.
-    std::future<void> settings = std::async(std::launch::async, [] {
+    // that, and their singletons wait for a construction under way. The toolkit makes its
+    // table of languages on first use and without a lock, so the worker makes it first and
+    // the first window waits for it (GetLayoutDirection).
+    std::promise<void> languages;
+    m_languagesReady = languages.get_future().share();
+    std::future<void> settings = std::async(std::launch::async, [&languages] {
+        wxUILocale::GetLanguageInfo(wxLANGUAGE_ENGLISH);
+        languages.set_value();
         ConfigManager::GetInstance();
         KvLangManager::GetInstance();
 #ifdef __WXGTK__
@@ -109,6 +116,13 @@ void KvDownloaderApp::ShowFirstPage() {
         page->StartServerRequests();
     });
     page->Show();
+}
+
+wxLayoutDirection KvDownloaderApp::GetLayoutDirection() const {
+    if (m_languagesReady.valid()) {
+        m_languagesReady.wait();
+    }
+    return wxApp::GetLayoutDirection();
 }
 
 int KvDownloaderApp::OnExit() {

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/snglinst.h>
 
+#include <future>
 #include <memory>
 
 namespace KvDownloader {
@@ -26,12 +27,18 @@ public:
     // withdrawn again once the toolkit has read it, so no child process inherits it.
     static void SkipToolkitOpenGl();
 
+    // A window without a parent asks this when it is made. The answer comes from the
+    // toolkit's table of languages, which the settings worker makes at start-up; this waits
+    // until it is made instead of reading or making it at the same time.
+    wxLayoutDirection GetLayoutDirection() const override;
+
 private:
     static void WithdrawToolkitOpenGlSetting();
 
     void ShowFirstPage();
 
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
+    std::shared_future<void> m_languagesReady;
 };
 
 }  // namespace KvDownloader
