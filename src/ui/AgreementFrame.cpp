@@ -18,6 +18,7 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/KvButton.h"
 #include "ui/KvColours.h"
+#include "ui/KvFontWarmUp.h"
 #include "ui/KvPrintout.h"
 #include "ui/KvScrollBar.h"
 #include "ui/KvTextView.h"
@@ -41,6 +42,11 @@ constexpr int kTextHeight = 350;
 constexpr int kScrollBarWidth = 10;
 constexpr int kButtonMinWidth = 78;
 constexpr int kButtonHeight = 30;
+constexpr int kTextPoints = 10;
+constexpr wxFontWeight kTextWeight = wxFONTWEIGHT_THIN;
+constexpr int kTitlePoints = 18;
+// Enough of the agreement to hold the scripts its first lines are written in.
+constexpr size_t kTextSampleLength = 300;
 
 }  // namespace
 
@@ -85,7 +91,9 @@ void AgreementFrame::BuildLayout() {
     Centre(wxBOTH);
     m_bRtl = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
     PlaceCloseButton(m_bRtl);
-    // The text first, so that its line count is worked out while the rest is built.
+    // The text first, so that its line count is worked out while the rest is built. It is the
+    // page's first text, so the fonts loaded ahead, if they are ready, are taken up here.
+    KvFontWarmUp::Adopt();
     CreateAgreementText();
     m_lineCount = KvWrappedLineCount::Start(m_pAgreementText);
 
@@ -97,7 +105,7 @@ void AgreementFrame::BuildLayout() {
                          wxSize(500, 29), wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
     m_pTitleText->SetForegroundColour(KvColours::White());
     m_pTitleText->SetFont(
-        wxFont(18, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+        wxFont(kTitlePoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     column->Add(m_pTitleText, 0, wxEXPAND);
     column->AddSpacer(20);
     column->AddSpacer(kTextHeight);
@@ -121,6 +129,16 @@ void AgreementFrame::BuildLayout() {
     Bind(wxEVT_SHOW, &AgreementFrame::OnShown, this);
 }
 
+std::vector<KvFontWarmUp::Font> AgreementFrame::FontsToLoad() {
+    const wxString text =
+        GetAgreementText(ConfigManager::GetInstance()->GetLanguageIndex()).Left(kTextSampleLength);
+    const wxString labels =
+        Tr("Print") + " " + Tr("Save") + " " + Tr("Disagree") + " " + Tr("I Agree");
+    return {{0, wxFONTWEIGHT_NORMAL, labels},
+            {kTextPoints, kTextWeight, text},
+            {kTitlePoints, wxFONTWEIGHT_NORMAL, Tr("Licensing Agreement")}};
+}
+
 void AgreementFrame::CreateAgreementText() {
     wxString text = GetAgreementText(ConfigManager::GetInstance()->GetLanguageIndex());
     if (m_bRtl) {
@@ -133,16 +151,17 @@ void AgreementFrame::CreateAgreementText() {
     KV_LOG_DEBUG("Agreement text ctrl create: rtl=%d, textCtrlStyle=%ld", m_bRtl ? 1 : 0, style);
     const int x = MirrorForPanel(m_bRtl ? 320 : 300, kTextWidth);
     m_pAgreementText =
-        new wxTextCtrl(m_mainPanel, wxID_ANY, text, wxPoint(x, kTextTop),
+        new wxTextCtrl(m_mainPanel, wxID_ANY, wxEmptyString, wxPoint(x, kTextTop),
                        wxSize(kTextWidth, kTextHeight), style, wxDefaultValidator, "text");
     m_pAgreementText->SetEditable(false);
     m_pAgreementText->SetForegroundColour(KvColours::White());
     m_pAgreementText->SetBackgroundColour(KvColours::PanelGrey());
+    // The font before the text: a font set later makes the control lay the text out in its
+    // default font first and then insert all of it again.
     m_pAgreementText->SetFont(
-        wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_THIN));
+        wxFont(kTextPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, kTextWeight));
+    KvTextView::SetTextAtStart(m_pAgreementText, text);
     ApplyAgreementRtlLayout();
-    m_pAgreementText->SetInsertionPoint(0);
-    m_pAgreementText->ShowPosition(0);
     m_pAgreementText->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
     m_pAgreementText->Bind(wxEVT_MOTION, &AgreementFrame::OnScrollMotion, this);
 }

@@ -4,8 +4,10 @@
 #include <wx/textctrl.h>
 
 #include <future>
+#include <vector>
 
 #include "ui/AgreementScroll.h"
+#include "ui/KvFontWarmUp.h"
 
 #include "ui/KvDownloadFrame.h"
 
@@ -30,6 +32,10 @@ public:
 
     // Country information, channel information and the package address, in this order.
     void StartServerRequests();
+
+    // The page's fonts with what each draws first, to be loaded ahead. Any thread, once the
+    // settings and the translations are made.
+    static std::vector<KvFontWarmUp::Font> FontsToLoad();
 
     // For tests and the screenshots: the page's controls.
     wxWindow* GetCloseButton() const { return m_closeButton; }

@@ -7,10 +7,6 @@
 
 #include <future>
 
-#ifdef __WXGTK__
-#include <fontconfig/fontconfig.h>
-#endif
-
 #include "base/KvCommon.h"
 #include "base/KvLangManager.h"
 #include "base/KvLogger.h"
@@ -21,6 +17,7 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/AgreementFrame.h"
 #include "ui/KvDownloadFrame.h"
+#include "ui/KvFontWarmUp.h"
 #include "ui/KvResourceImage.h"
 #include "ui/PageDialogs.h"
 
@@ -85,21 +82,20 @@ bool KvDownloaderApp::OnInit() {
     // The side picture decodes beside the rest of the first page's building.
     KvResourceImage::Prefetch(KvDownloadFrame::kLeftPicture,
                               KvDownloadFrame::LeftPictureSize(wxDisplay().GetScaleFactor()));
-    // The page's language and texts, and the font configuration its first text would load,
-    // are made while the toolkit makes its first window; the page asks for them only after
-    // that, and their singletons wait for a construction under way. The toolkit makes its
-    // table of languages on first use and without a lock, so the worker makes it first and
-    // the first window waits for it (GetLayoutDirection).
+    // The page's language and texts, and the fonts they are drawn in, are made while the
+    // toolkit makes its first window; the page asks for them only after that, and their
+    // singletons wait for a construction under way. The toolkit makes its table of languages
+    // on first use and without a lock, so the worker makes it first and the first window
+    // waits for it (GetLayoutDirection).
     std::promise<void> languages;
     m_languagesReady = languages.get_future().share();
+    KvFontWarmUp::Prepare();
     std::future<void> settings = std::async(std::launch::async, [&languages] {
         wxUILocale::GetLanguageInfo(wxLANGUAGE_ENGLISH);
         languages.set_value();
         ConfigManager::GetInstance();
         KvLangManager::GetInstance();
-#ifdef __WXGTK__
-        FcInit();
-#endif
+        KvFontWarmUp::Load(&AgreementFrame::FontsToLoad);
     });
     ShowFirstPage();
     return true;

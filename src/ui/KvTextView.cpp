@@ -94,6 +94,23 @@ void KvTextView::ScrollDisplayLines(wxTextCtrl* text, int lines) {
     gtk_adjustment_set_value(adjustment, value < 0 ? 0 : value);
 }
 
+void KvTextView::SetTextAtStart(wxTextCtrl* text, const wxString& value) {
+    GtkTextView* view = ViewOf(text);
+    if (!view) {
+        if (text) {
+            text->ChangeValue(value);
+        }
+        return;
+    }
+    // A new buffer text leaves the view at its top; only the cursor is moved back to the start.
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    const wxScopedCharBuffer utf8 = value.utf8_str();
+    gtk_text_buffer_set_text(buffer, utf8.data(), static_cast<int>(utf8.length()));
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_place_cursor(buffer, &start);
+}
+
 #else
 
 int KvTextView::GetDisplayLineCount(wxTextCtrl* text) {
@@ -115,6 +132,14 @@ int KvTextView::GetFirstVisibleLine(wxTextCtrl* text) {
 void KvTextView::ScrollDisplayLines(wxTextCtrl* text, int lines) {
     if (text) {
         text->ScrollLines(lines);
+    }
+}
+
+void KvTextView::SetTextAtStart(wxTextCtrl* text, const wxString& value) {
+    if (text) {
+        text->ChangeValue(value);
+        text->SetInsertionPoint(0);
+        text->ShowPosition(0);
     }
 }
 

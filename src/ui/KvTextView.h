@@ -1,5 +1,6 @@
 #pragma once
 
+class wxString;
 class wxTextCtrl;
 
 namespace KvDownloader {
@@ -16,6 +17,10 @@ public:
     static void ScrollDisplayLines(wxTextCtrl* text, int lines);
     // Index of the first visible display line.
     static int GetFirstVisibleLine(wxTextCtrl* text);
+    // Replaces the text and shows it from its start, the cursor there too. The toolkit's own
+    // setter on GTK also queues a scroll to the cursor, which makes the view lay out two
+    // screens of text around it when it is first shown instead of the one it shows.
+    static void SetTextAtStart(wxTextCtrl* text, const wxString& value);
 };
 
 }  // namespace KvDownloader

@@ -69,3 +69,17 @@ TEST_F(TextViewTest, ScrollsByDisplayLinesAndStopsAtTheEnds) {
     KvTextView::ScrollDisplayLines(m_text, 5);
     EXPECT_EQ(last, First());
 }
+
+// New text over old that was scrolled away shows from its first line, the cursor at its start.
+TEST_F(TextViewTest, NewTextShowsFromItsStart) {
+    KvTextView::ScrollDisplayLines(m_text, 10);
+    ASSERT_EQ(10, First());
+    wxString text;
+    for (int i = 0; i < 80; ++i) {
+        text += wxString::Format("Line %d of the new text.\n", i);
+    }
+    KvTextView::SetTextAtStart(m_text, text);
+    EXPECT_EQ(text, m_text->GetValue());
+    EXPECT_EQ(0, m_text->GetInsertionPoint());
+    EXPECT_EQ(0, First());
+}
