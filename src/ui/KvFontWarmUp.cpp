@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #endif
@@ -64,36 +65,33 @@ std::string StringSetting(GdkScreen* screen, const char* name) {
     return result;
 }
 
+// The value a setting's name stands for, or fallback for a name not in the table.
+template <typename Value>
+Value Named(const std::map<std::string, Value>& table, const std::string& name, Value fallback) {
+    const auto found = table.find(name);
+    return found == table.end() ? fallback : found->second;
+}
+
 cairo_hint_style_t HintStyle(int hinting, const std::string& style) {
+    static const std::map<std::string, cairo_hint_style_t> kStyles = {
+        {"hintnone", CAIRO_HINT_STYLE_NONE},
+        {"hintslight", CAIRO_HINT_STYLE_SLIGHT},
+        {"hintmedium", CAIRO_HINT_STYLE_MEDIUM},
+        {"hintfull", CAIRO_HINT_STYLE_FULL}};
     if (hinting == 0) {
         return CAIRO_HINT_STYLE_NONE;
     }
-    if (hinting != 1) {
-        return CAIRO_HINT_STYLE_DEFAULT;
-    }
-    if (style == "hintnone") {
-        return CAIRO_HINT_STYLE_NONE;
-    }
-    if (style == "hintslight") {
-        return CAIRO_HINT_STYLE_SLIGHT;
-    }
-    if (style == "hintmedium") {
-        return CAIRO_HINT_STYLE_MEDIUM;
-    }
-    return style == "hintfull" ? CAIRO_HINT_STYLE_FULL : CAIRO_HINT_STYLE_DEFAULT;
+    return hinting == 1 ? Named(kStyles, style, CAIRO_HINT_STYLE_DEFAULT)
+                        : CAIRO_HINT_STYLE_DEFAULT;
 }
 
 cairo_subpixel_order_t SubpixelOrder(const std::string& rgba) {
-    if (rgba == "rgb") {
-        return CAIRO_SUBPIXEL_ORDER_RGB;
-    }
-    if (rgba == "bgr") {
-        return CAIRO_SUBPIXEL_ORDER_BGR;
-    }
-    if (rgba == "vrgb") {
-        return CAIRO_SUBPIXEL_ORDER_VRGB;
-    }
-    return rgba == "vbgr" ? CAIRO_SUBPIXEL_ORDER_VBGR : CAIRO_SUBPIXEL_ORDER_DEFAULT;
+    static const std::map<std::string, cairo_subpixel_order_t> kOrders = {
+        {"rgb", CAIRO_SUBPIXEL_ORDER_RGB},
+        {"bgr", CAIRO_SUBPIXEL_ORDER_BGR},
+        {"vrgb", CAIRO_SUBPIXEL_ORDER_VRGB},
+        {"vbgr", CAIRO_SUBPIXEL_ORDER_VBGR}};
+    return Named(kOrders, rgba, CAIRO_SUBPIXEL_ORDER_DEFAULT);
 }
 
 // The rendering options GTK gives the screen from the display's anti-aliasing, hinting and
