@@ -115,11 +115,11 @@ tests "unit, net and installer under ASan+UBSan" --test-dir build-asan --output-
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
 tests "net under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 -L net
 # The start, where short-lived workers meet the GUI thread: the real program end to end, and
-# the agreement's line count worked out on a worker.
+# the agreement's line count and the page's fonts worked out on a worker.
 tests "start-up under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 \
     -L e2e
-tests "line count ahead under TSan" --test-dir build-tsan --output-on-failure --timeout 600 \
-    -R LineCountWorkedOutAhead
+tests "line count and fonts ahead under TSan" --test-dir build-tsan --output-on-failure \
+    --timeout 600 -R 'LineCountWorkedOutAhead|FontWarmUp'
 # The Windows program's tests and the Windows half of the platform layer, under wine.
 tests "Windows program under wine" --test-dir build-windows --output-on-failure -j 2 --timeout 900
 
