@@ -8,6 +8,19 @@
 
 namespace KvDownloader {
 
+namespace {
+
+// The toolkit's own setter, for controls without a GTK text view.
+void ChangeValueAtStart(wxTextCtrl* text, const wxString& value) {
+    if (text) {
+        text->ChangeValue(value);
+        text->SetInsertionPoint(0);
+        text->ShowPosition(0);
+    }
+}
+
+}  // namespace
+
 #ifdef __WXGTK__
 
 namespace {
@@ -97,9 +110,7 @@ void KvTextView::ScrollDisplayLines(wxTextCtrl* text, int lines) {
 void KvTextView::SetTextAtStart(wxTextCtrl* text, const wxString& value) {
     GtkTextView* view = ViewOf(text);
     if (!view) {
-        if (text) {
-            text->ChangeValue(value);
-        }
+        ChangeValueAtStart(text, value);
         return;
     }
     // A new buffer text leaves the view at its top; only the cursor is moved back to the start.
@@ -136,11 +147,7 @@ void KvTextView::ScrollDisplayLines(wxTextCtrl* text, int lines) {
 }
 
 void KvTextView::SetTextAtStart(wxTextCtrl* text, const wxString& value) {
-    if (text) {
-        text->ChangeValue(value);
-        text->SetInsertionPoint(0);
-        text->ShowPosition(0);
-    }
+    ChangeValueAtStart(text, value);
 }
 
 #endif
