@@ -114,12 +114,11 @@ tests "unit, net and installer under ASan+UBSan" --test-dir build-asan --output-
     --timeout 600 -L 'unit|net|installer'
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
 tests "net under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 -L net
-# The start, where short-lived workers meet the GUI thread: the real program end to end, and
-# the agreement's line count and the page's fonts worked out on a worker.
+# The start: the real program end to end, and the start-up unit in the test process.
 tests "start-up under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 \
     -L e2e
-tests "line count and fonts ahead under TSan" --test-dir build-tsan --output-on-failure \
-    --timeout 600 -R 'LineCountWorkedOutAhead|FontWarmUp'
+tests "start-up unit under TSan" --test-dir build-tsan --output-on-failure --timeout 600 \
+    -R 'StartupTest'
 # The Windows program's tests and the Windows half of the platform layer, under wine.
 tests "Windows program under wine" --test-dir build-windows --output-on-failure -j 2 --timeout 900
 

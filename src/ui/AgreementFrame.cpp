@@ -8,6 +8,7 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/KvAgreementText.h"
 #include "base/KvCommon.h"
@@ -18,11 +19,9 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/KvButton.h"
 #include "ui/KvColours.h"
-#include "ui/KvFontWarmUp.h"
 #include "ui/KvPrintout.h"
 #include "ui/KvScrollBar.h"
 #include "ui/KvTextView.h"
-#include "ui/KvWrappedLineCount.h"
 #include "ui/PageDialogs.h"
 #include "ui/RtlText.h"
 #include "ui/SettingFrame.h"
@@ -45,8 +44,6 @@ constexpr int kButtonHeight = 30;
 constexpr int kTextPoints = 10;
 constexpr wxFontWeight kTextWeight = wxFONTWEIGHT_THIN;
 constexpr int kTitlePoints = 18;
-// Enough of the agreement to hold the scripts its first lines are written in.
-constexpr size_t kTextSampleLength = 300;
 
 }  // namespace
 
@@ -91,11 +88,7 @@ void AgreementFrame::BuildLayout() {
     Centre(wxBOTH);
     m_bRtl = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
     PlaceCloseButton(m_bRtl);
-    // The text first, so that its line count is worked out while the rest is built. It is the
-    // page's first text, so the fonts loaded ahead, if they are ready, are taken up here.
-    KvFontWarmUp::Adopt();
     CreateAgreementText();
-    m_lineCount = KvWrappedLineCount::Start(m_pAgreementText);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_mainSizer->Add(column, 0, wxEXPAND);
@@ -126,17 +119,11 @@ void AgreementFrame::BuildLayout() {
     m_scroll.SetPosition(1);
     PlaceCloseButton(m_bRtl);
     m_pAgreeButton->SetFocus();
-    Bind(wxEVT_SHOW, &AgreementFrame::OnShown, this);
+    CallAfterFirstPaint([this] { CountLines(); });
 }
 
-std::vector<KvFontWarmUp::Font> AgreementFrame::FontsToLoad() {
-    const wxString text =
-        GetAgreementText(ConfigManager::GetInstance()->GetLanguageIndex()).Left(kTextSampleLength);
-    const wxString labels =
-        Tr("Print") + " " + Tr("Save") + " " + Tr("Disagree") + " " + Tr("I Agree");
-    return {{0, wxFONTWEIGHT_NORMAL, labels},
-            {kTextPoints, kTextWeight, text},
-            {kTitlePoints, wxFONTWEIGHT_NORMAL, Tr("Licensing Agreement")}};
+void AgreementFrame::CallBeforeLeaving(std::function<void()> work) {
+    m_beforeLeaving = std::move(work);
 }
 
 void AgreementFrame::CreateAgreementText() {
@@ -303,26 +290,8 @@ void AgreementFrame::SetupScrollBar(int lines) {
     m_pScrollBar->SetThumbLength(m_scroll.GetThumbLength());
 }
 
-void AgreementFrame::ConfirmLineCount() {
-    const int lines = KvTextView::GetDisplayLineCount(m_pAgreementText);
-    if (lines != m_scroll.GetLineCount()) {
-        KV_LOG_DEBUG("Agreement line count %d, counted ahead %d", lines, m_scroll.GetLineCount());
-        SetupScrollBar(lines);
-        UpdateThumb();
-    }
-}
-
-void AgreementFrame::OnShown(wxShowEvent& event) {
-    event.Skip();
-    if (!event.IsShown()) {
-        return;
-    }
-    if (m_lineCount.valid()) {
-        SetupScrollBar(m_lineCount.get());
-        CallAfterFirstPaint([this] { ConfirmLineCount(); });
-    } else {
-        SetupScrollBar(KvTextView::GetDisplayLineCount(m_pAgreementText));
-    }
+void AgreementFrame::CountLines() {
+    SetupScrollBar(KvTextView::GetDisplayLineCount(m_pAgreementText));
 }
 
 void AgreementFrame::ScrollText(int lines) {
@@ -377,6 +346,9 @@ void AgreementFrame::OnAgree(wxCommandEvent&) {
     TrackReportManager::GetInstance()->ReportElementClick("agree", "button");
     m_pAgreeButton->Disable();
     const wxPoint position = GetPosition();
+    if (m_beforeLeaving) {
+        std::exchange(m_beforeLeaving, nullptr)();
+    }
     ConfigManager::GetInstance()->DetachFrame(this);
     Hide();
     auto* setting = new SettingFrame("Pilvo");

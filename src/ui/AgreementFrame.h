@@ -3,11 +3,9 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include <future>
-#include <vector>
+#include <functional>
 
 #include "ui/AgreementScroll.h"
-#include "ui/KvFontWarmUp.h"
 
 #include "ui/KvDownloadFrame.h"
 
@@ -33,9 +31,9 @@ public:
     // Country information, channel information and the package address, in this order.
     void StartServerRequests();
 
-    // The page's fonts with what each draws first, to be loaded ahead. Any thread, once the
-    // settings and the translations are made.
-    static std::vector<KvFontWarmUp::Font> FontsToLoad();
+    // Runs work once, just before "I Agree" leaves the page, if nothing has run it before: what
+    // the start holds back for the first paint must not come after the page is left.
+    void CallBeforeLeaving(std::function<void()> work);
 
     // For tests and the screenshots: the page's controls.
     wxWindow* GetCloseButton() const { return m_closeButton; }
@@ -61,18 +59,17 @@ private:
     // Right-aligned, right-to-left paragraphs in the text control's own terms.
     bool SetNativeRtlParagraphs(bool rtl);
 
-    // The drawn scroll bar follows the text's wrapped line count. The count worked out ahead
-    // while the page is built sets it up when the page is shown; after the first paint the
-    // view's own count confirms it.
+    // The drawn scroll bar follows the text's wrapped line count, which the view knows once it
+    // has laid the text out at its size; counting it walks the whole text, so after the first
+    // paint.
     void SetupScrollBar(int lines);
-    void ConfirmLineCount();
+    void CountLines();
     void ScrollText(int lines);
     void UpdateThumb();
     void OnTextWheel(wxMouseEvent& event);
     void OnScrollMotion(wxMouseEvent& event);
     void OnScrollLeftDown(wxMouseEvent& event);
     void OnScrollLeftUp(wxMouseEvent& event);
-    void OnShown(wxShowEvent& event);
 
     void OnAgree(wxCommandEvent& event);
     void OnDisagree(wxCommandEvent& event);
@@ -95,7 +92,7 @@ private:
     KvButton* m_pPrintButton = nullptr;
     KvScrollBar* m_pScrollBar = nullptr;
     wxTextCtrl* m_pAgreementText = nullptr;
-    std::future<int> m_lineCount;  // until the page is first shown
+    std::function<void()> m_beforeLeaving;
 
     wxDECLARE_EVENT_TABLE();
 };

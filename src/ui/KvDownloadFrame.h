@@ -30,7 +30,7 @@ public:
     void CallAfterFirstPaint(std::function<void()> work);
 
     // The picture down the side of every page and the pixel size it is drawn at for a content
-    // scale factor, so that start-up can decode it ahead at that size.
+    // scale factor.
     static constexpr const char* kLeftPicture = "images/left.jpg";
     static wxSize LeftPictureSize(double contentScale);
 

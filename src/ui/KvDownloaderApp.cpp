@@ -1,11 +1,7 @@
 #include "ui/KvDownloaderApp.h"
 
-#include <wx/display.h>
 #include <wx/image.h>
-#include <wx/uilocale.h>
 #include <wx/utils.h>
-
-#include <future>
 
 #include "base/KvCommon.h"
 #include "base/KvLangManager.h"
@@ -15,10 +11,7 @@
 #include "filemanager/FileManager.h"
 #include "net/WebSession.h"
 #include "trackReport/TrackReportManager.h"
-#include "ui/AgreementFrame.h"
-#include "ui/KvDownloadFrame.h"
-#include "ui/KvFontWarmUp.h"
-#include "ui/KvResourceImage.h"
+#include "ui/KvStartup.h"
 #include "ui/PageDialogs.h"
 
 namespace KvDownloader {
@@ -79,55 +72,20 @@ bool KvDownloaderApp::OnInit() {
     KvToolkitLog::Install();
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
-    // The side picture decodes beside the rest of the first page's building.
-    KvResourceImage::Prefetch(KvDownloadFrame::kLeftPicture,
-                              KvDownloadFrame::LeftPictureSize(wxDisplay().GetScaleFactor()));
-    // The page's language and texts, and the fonts they are drawn in, are made while the
-    // toolkit makes its first window; the page asks for them only after that, and their
-    // singletons wait for a construction under way. The toolkit makes its table of languages
-    // on first use and without a lock, so the worker makes it first and the first window
-    // waits for it (GetLayoutDirection).
-    std::promise<void> languages;
-    m_languagesReady = languages.get_future().share();
-    KvFontWarmUp::Prepare();
-    std::future<void> settings = std::async(std::launch::async, [&languages] {
-        wxUILocale::GetLanguageInfo(wxLANGUAGE_ENGLISH);
-        languages.set_value();
-        ConfigManager::GetInstance();
-        KvLangManager::GetInstance();
-        KvFontWarmUp::Load(&AgreementFrame::FontsToLoad);
-    });
-    ShowFirstPage();
+    m_startup = std::make_unique<KvStartup>();
+    m_startup->ShowFirstPage();
     return true;
-}
-
-// Telemetry's machine queries and the server requests are not needed for the first paint, so
-// they wait for it; they still go out in their order: start, screen view, then the requests.
-void KvDownloaderApp::ShowFirstPage() {
-    auto* page = new AgreementFrame("Pilvo", AgreementFrame::Requests::kLater);
-    page->CallAfterFirstPaint([page] {
-        TrackReportManager* tracker = TrackReportManager::GetInstance();
-        tracker->ReportAppStart("init");
-        tracker->ReportScreenView();
-        page->StartServerRequests();
-    });
-    page->Show();
-}
-
-wxLayoutDirection KvDownloaderApp::GetLayoutDirection() const {
-    if (m_languagesReady.valid()) {
-        m_languagesReady.wait();
-    }
-    return wxApp::GetLayoutDirection();
 }
 
 int KvDownloaderApp::OnExit() {
     // Requests still in flight are abandoned; no transfer thread outlives the application.
     WebSession::ShutdownAll();
+    m_startup.reset();
     m_checker.reset();
     return 0;
 }
 
+KvDownloaderApp::KvDownloaderApp() = default;
 KvDownloaderApp::~KvDownloaderApp() = default;
 
 }  // namespace KvDownloader

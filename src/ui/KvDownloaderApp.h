@@ -3,16 +3,18 @@
 #include <wx/app.h>
 #include <wx/snglinst.h>
 
-#include <future>
 #include <memory>
 
 namespace KvDownloader {
 
+class KvStartup;
+
 class KvDownloaderApp : public wxApp {
 public:
+    KvDownloaderApp();
+    ~KvDownloaderApp() override;
     bool OnInit() override;
     int OnExit() override;
-    ~KvDownloaderApp() override;
 
     // True once OnInit has refused to run beside another instance.
     static bool EndedAsSecondInstance();
@@ -27,18 +29,11 @@ public:
     // withdrawn again once the toolkit has read it, so no child process inherits it.
     static void SkipToolkitOpenGl();
 
-    // A window without a parent asks this when it is made. The answer comes from the
-    // toolkit's table of languages, which the settings worker makes at start-up; this waits
-    // until it is made instead of reading or making it at the same time.
-    wxLayoutDirection GetLayoutDirection() const override;
-
 private:
     static void WithdrawToolkitOpenGlSetting();
 
-    void ShowFirstPage();
-
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
-    std::shared_future<void> m_languagesReady;
+    std::unique_ptr<KvStartup> m_startup;
 };
 
 }  // namespace KvDownloader

@@ -3,9 +3,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include <future>
-#include <map>
-#include <mutex>
+#include <string>
 
 #include "KvResources.h"
 
@@ -13,8 +11,7 @@ namespace KvDownloader {
 
 namespace {
 
-// Touches no toolkit state but the registered handlers, so it may run on any thread; the
-// log switch it makes is the calling thread's own. A limit lets the JPEG decoder scale while
+// A limit lets the JPEG decoder scale while
 // it decodes, far cheaper than decoding the full picture and scaling it after.
 wxImage DecodeWithin(const std::string& name, const wxSize& limit) {
     const unsigned char* data = nullptr;
@@ -45,25 +42,6 @@ wxImage DecodeScaled(const std::string& name, const wxSize& size) {
     return image;
 }
 
-std::string ScaledKey(const std::string& name, const wxSize& size) {
-    return name + "@" + std::to_string(size.x) + "x" + std::to_string(size.y);
-}
-
-std::mutex s_prefetchMutex;
-std::map<std::string, std::future<wxImage>> s_prefetched;
-
-// The prefetched result under key, if one was started; an invalid future otherwise.
-std::future<wxImage> TakePrefetched(const std::string& key) {
-    std::lock_guard<std::mutex> lock(s_prefetchMutex);
-    std::future<wxImage> pending;
-    const auto it = s_prefetched.find(key);
-    if (it != s_prefetched.end()) {
-        pending = std::move(it->second);
-        s_prefetched.erase(it);
-    }
-    return pending;
-}
-
 }  // namespace
 
 wxImage KvResourceImage::Image(const wxString& name) {
@@ -71,17 +49,7 @@ wxImage KvResourceImage::Image(const wxString& name) {
 }
 
 wxImage KvResourceImage::Image(const wxString& name, const wxSize& size) {
-    const std::string path = name.utf8_string();
-    std::future<wxImage> pending = TakePrefetched(ScaledKey(path, size));
-    return pending.valid() ? pending.get() : DecodeScaled(path, size);
-}
-
-void KvResourceImage::Prefetch(const std::string& name, const wxSize& size) {
-    const std::string key = ScaledKey(name, size);
-    std::lock_guard<std::mutex> lock(s_prefetchMutex);
-    if (s_prefetched.count(key) == 0) {
-        s_prefetched[key] = std::async(std::launch::async, DecodeScaled, name, size);
-    }
+    return DecodeScaled(name.utf8_string(), size);
 }
 
 wxBitmap KvResourceImage::Bitmap(const wxString& name) {

@@ -3,8 +3,6 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
-#include <string>
-
 namespace KvDownloader {
 
 // Pictures compiled into the program, decoded from memory by the registered image handlers.
@@ -18,10 +16,6 @@ public:
     static wxBitmap Bitmap(const wxString& name);
     // The picture scaled to size with bicubic quality; invalid when the picture is.
     static wxBitmap Scaled(const wxString& name, const wxSize& size);
-
-    // Starts decoding the picture at size on a worker thread; the next Image(name, size) waits
-    // for this result instead of decoding again. The handlers must be registered before.
-    static void Prefetch(const std::string& name, const wxSize& size);
 };
 
 }  // namespace KvDownloader

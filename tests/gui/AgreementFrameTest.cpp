@@ -270,19 +270,13 @@ TEST_F(AgreementFrameTest, CancelledOrFailedSaveWritesNothingAndStaysSilent) {
     }
 }
 
-// The thumb on the first paint comes from the count worked out ahead of the view's layout; it
-// must be the count the view arrives at, in every language's text and script.
-TEST_F(AgreementFrameTest, LineCountWorkedOutAheadIsTheViewsOwn) {
+// The thumb follows the text as the view lays it out, in every language's text and script.
+TEST_F(AgreementFrameTest, ThumbFollowsTheViewsLineCountInEveryLanguage) {
     for (int language = 0; language < 14; ++language) {
-        UseLanguage(language);
-        auto* page = new AgreementFrame("Pilvo", AgreementFrame::Requests::kLater);
-        page->Show();
-        const int ahead = page->GetScroll().GetLineCount();
-        const int thumb = page->GetScrollBar()->GetThumbLength();
-        ASSERT_TRUE(ScreenGrab::WaitShown(page));
-        EXPECT_GT(ahead, 100) << language;
-        EXPECT_EQ(KvTextView::GetDisplayLineCount(page->GetTextCtrl()), ahead) << language;
-        EXPECT_EQ(350 / ((ahead + 19) / 20), thumb) << language;
+        AgreementFrame* page = OpenShown(language);
+        const int lines = KvTextView::GetDisplayLineCount(page->GetTextCtrl());
+        EXPECT_GT(lines, 100) << language;
+        EXPECT_EQ(350 / ((lines + 19) / 20), page->GetScrollBar()->GetThumbLength()) << language;
         page->Destroy();
         KvTest::PumpEvents(20);
     }
