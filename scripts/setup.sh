@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
-    libwxgtk3.2-dev libgtk-3-dev libfontconfig-dev libjsoncpp-dev libssl-dev zlib1g-dev
+    libwxgtk3.2-dev libgtk-3-dev libjsoncpp-dev libssl-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest
     xvfb xauth xdotool x11-apps imagemagick libxtst-dev
     nginx openssl curl python3
