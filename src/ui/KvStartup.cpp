@@ -10,9 +10,7 @@ KvStartup::KvStartup() : m_paintWait(this) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { SendStart(); });
 }
 
-KvStartup::~KvStartup() {
-    m_paintWait.Stop();
-}
+KvStartup::~KvStartup() = default;
 
 AgreementFrame* KvStartup::ShowFirstPage() {
     auto* page = new AgreementFrame("Pilvo", AgreementFrame::Requests::kLater);
