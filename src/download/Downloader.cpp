@@ -305,7 +305,10 @@ void Downloader::HandleRequestFailed(const KvWebRequestEvent& event) {
     KV_LOG_ERROR("download file fail: %s, status:%d", description, status);
 
     const wxString details = wxString::Format("status:%d error:%s", status, description);
-    if (status == 416 && m_ullStartOffset > 0) {
+    if (event.IsPermanentFailure()) {
+        KV_LOG_ERROR("Download refused for good, not retrying: %s", description);
+        HandleDownloadFail(AddressRefused, details);
+    } else if (status == 416 && m_ullStartOffset > 0) {
         FileManager::GetInstance()->RemoveFile(m_strSavePath);
         ResumeValidator::Remove(m_strSavePath);
         HandleDownloadFail(InvalidRange, wxString());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ protected:
     }
 
     void TearDown() override {
+        unsetenv("KV_HTTPS_ONLY");
         ConfigManager::GetInstance()->SetMD5("");
         KvTimings::SetScale(1.0);
     }
@@ -374,6 +376,39 @@ TEST_F(DownloaderTest, WhatCannotContinueTheFileStartsItOver) {
         EXPECT_TRUE(FileHolds(savePath, content));
         EXPECT_EQ(RangesAsked(path), c.ranges);
         EXPECT_EQ(log.Count(c.logged), 1) << log.Messages();
+    }
+}
+
+// Where the program may only fetch https, an http address or a redirect to one can never
+// succeed: it fails at once with its own code, without retries or their waits.
+TEST_F(DownloaderTest, AddressesThatCanNeverBeFetchedFailAtOnce) {
+    setenv("KV_HTTPS_ONLY", "1", 1);
+    const std::string plain = Serve(vendor, "plain.bin", RandomBytes(1000, 61));
+    const struct {
+        const char* name;
+        std::string url;
+        size_t recorded;  // requests the fixture saw
+    } cases[] = {
+        {"plain http", plain, 0},
+        {"redirect to plain http", vendor.HttpsBase() + "/hop", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vendor.Reset());
+        vendor.Script("/hop", {LocalVendor::Answer(302, "", 1, {{"Location", plain}})});
+        LogWatch log;
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, c.url));
+
+        EXPECT_EQ(sink.Failures(), std::vector<long>{AddressRefused});
+        EXPECT_EQ(log.Count("Download refused for good, not retrying: Refused " + plain +
+                            ": only https addresses are allowed"),
+                  1)
+            << log.Messages();
+        EXPECT_EQ(log.Count("Retrying download"), 0);
+        EXPECT_EQ(log.Count("Download failed after 0 retries. ErrorCode: 106"), 1);
+        EXPECT_EQ(vendor.Requests("/hop").size(), c.recorded);
     }
 }
 
