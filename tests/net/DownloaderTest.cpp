@@ -379,6 +379,95 @@ TEST_F(DownloaderTest, WhatCannotContinueTheFileStartsItOver) {
     }
 }
 
+// A 206 answer counts only for the bytes its Content-Range names, only when they continue the
+// file on disk, and the package is done only once it is the whole file the answers announce.
+TEST_F(DownloaderTest, PartialAnswersNeverPassForTheWholeFile) {
+    const std::string content = RandomBytes(625504, 41);
+    const std::string tail = RandomBytes(4096, 42);  // what a longer file would go on with
+    const size_t present = 200000;
+    const LocalVendor::Step shortPart = Part(content.substr(0, 100000), "bytes 0-99999/625504");
+    LocalVendor::Step overlong = Part(content, "bytes 200000-625503/625504");
+    overlong.noLength = true;
+    struct Case {
+        const char* name;
+        bool resume;  // the first 200000 bytes are on disk, from this address
+        std::vector<LocalVendor::Step> script;
+        std::vector<std::string> ranges;
+        std::string expected;  // the package downloaded; empty: the download fails
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"fresh download answered with a short part",
+         false,
+         {shortPart, RangeBody(content, 100000)},
+         {"", RangeFrom(100000)},
+         content,
+         "Server sent 100000 of 625504 bytes, asking for the rest"},
+        {"fresh download answered only with short parts",
+         false,
+         std::vector<LocalVendor::Step>(4, shortPart),
+         {"", RangeFrom(100000), RangeFrom(100000), RangeFrom(100000)},
+         "",
+         "Download failed after 3 retries. ErrorCode: 208"},
+        {"resume answered with the whole file under the range of its end",
+         true,
+         {Part(content, "bytes 200000-625503/625504"), WholeBody(content)},
+         {RangeFrom(present), ""},
+         content,
+         "Content-Range \"bytes 200000-625503/625504\" with Content-Length 625504"},
+        {"resume answered past its range without a length",
+         true,
+         {overlong, WholeBody(content)},
+         {RangeFrom(present), ""},
+         content,
+         "Server sent more than the 425504 bytes it announced"},
+        {"resume naming a longer file",
+         true,
+         {Part(content.substr(present), "bytes 200000-625503/629600"),
+          Part(tail, "bytes 625504-629599/629600")},
+         {RangeFrom(present), RangeFrom(content.size())},
+         content + tail,
+         "Server sent 625504 of 629600 bytes, asking for the rest"},
+        {"cut, then resumed in a file of another length",
+         false,
+         {WholeBody(content, present),
+          Part(content.substr(present) + tail, "bytes 200000-629599/629600"), WholeBody(content)},
+         {"", RangeFrom(present), ""},
+         content,
+         "after a file of 625504 bytes"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/part-" + std::to_string(index++);
+        const std::string url = vendor.FixtureBase() + path;
+        unlink(savePath.c_str());
+        ResumeValidator::Remove(wxString::FromUTF8(savePath));
+        if (c.resume) {
+            PlantPartial(content.substr(0, present), url);
+        }
+        vendor.Script(path, c.script);
+        LogWatch log;
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, url));
+
+        EXPECT_EQ(RangesAsked(path), c.ranges);
+        EXPECT_EQ(log.Count(c.logged), 1) << log.Messages();
+        const std::vector<int> percents = sink.Percents();
+        if (c.expected.empty()) {
+            EXPECT_EQ(sink.Successes(), 0);
+            EXPECT_EQ(sink.Failures(), std::vector<long>{DownloadInterrupted});
+            EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 0);
+        } else {
+            EXPECT_EQ(sink.Successes(), 1);
+            EXPECT_TRUE(sink.Failures().empty());
+            EXPECT_TRUE(FileHolds(savePath, c.expected));
+            EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 1);
+        }
+    }
+}
+
 // Where the program may only fetch https, an http address or a redirect to one can never
 // succeed: it fails at once with its own code, without retries or their waits.
 TEST_F(DownloaderTest, AddressesThatCanNeverBeFetchedFailAtOnce) {
