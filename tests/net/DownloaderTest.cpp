@@ -10,6 +10,7 @@
 #include "DownloadTestKit.h"
 #include "base/KvCommon.h"
 #include "base/KvTimings.h"
+#include "common/ChildProcess.h"
 #include "common/LocalVendor.h"
 #include "common/LogWatch.h"
 #include "common/TempFolder.h"
@@ -466,6 +467,35 @@ TEST_F(DownloaderTest, PartialAnswersNeverPassForTheWholeFile) {
             EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 1);
         }
     }
+}
+
+// A write that does not fit (here a file size limit, as on a full disk) ends the download at
+// once: it is never retried.
+TEST_F(DownloaderTest, AWriteThatFailsEndsTheDownloadWithoutRetries) {
+    const std::string url = Serve(vendor, "no-room.bin", RandomBytes(2 * kMiB, 51));
+    TempFolder childTmp;
+    const long long limit = 100000;
+    ChildProcess child(
+        {std::string(KV_BIN_DIR) + "/tests/kv_download_tool", url, savePath, std::to_string(limit)},
+        {{"TMPDIR", childTmp.Path()}});
+    ASSERT_EQ(child.Wait(kWaitMs), WriteFileFailed);
+
+    const std::string childLog = TempFolder::ReadFile(
+        childTmp / ("pilvo-" + std::to_string(geteuid()) + "/PilvoInstaller_log.txt"));
+    auto count = [&](const std::string& needle) {
+        int n = 0;
+        for (size_t at = childLog.find(needle); at != std::string::npos;
+             at = childLog.find(needle, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Download fail! ErrorCode: 204 (Failed to write file), RetryCount: 0"), 1)
+        << childLog;
+    EXPECT_EQ(count("Retrying download"), 0);
+    EXPECT_EQ(count("Download failed after 0 retries. ErrorCode: 204"), 1);
+    EXPECT_LE(TempFolder::ReadFile(savePath).size(), static_cast<size_t>(limit));
+    EXPECT_EQ(AccessFor("no-room.bin", 1).size(), 1u);
 }
 
 // Where the program may only fetch https, an http address or a redirect to one can never
