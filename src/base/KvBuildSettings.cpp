@@ -58,4 +58,8 @@ bool KvBuildSettings::IsTestBuild() {
     return KV_TEST_BUILD != 0;
 }
 
+bool KvBuildSettings::IsHttpsOnly() {
+    return !IsTestBuild() || Setting("", KV_TEST_ENV("KV_HTTPS_ONLY")) == "1";
+}
+
 }  // namespace KvDownloader

@@ -18,6 +18,8 @@ const char* GetErrorMessage(KvErrorCode code) {
             return "Connection timeout";
         case InvalidResponse:
             return "Invalid response";
+        case AddressRefused:
+            return "Address refused (https only)";
         case DownloadFailed:
             return "Download failed";
         case InvalidParameters:

@@ -15,6 +15,9 @@ enum KvErrorCode : int {
     ServerUnavailable = 102,
     ConnectionTimeout = 103,
     InvalidResponse = 104,
+    // A refusal no retry can change (plain http where only https is allowed). 105 stays
+    // unused: it has always been an unknown code.
+    AddressRefused = 106,
 
     DownloadFailed = 200,
     InvalidParameters = 201,

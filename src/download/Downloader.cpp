@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <exception>
 #include <limits>
+#include <string>
 
 #include "base/KvCommon.h"
 #include "base/KvLogger.h"
@@ -34,16 +35,38 @@ namespace {
 // The largest whole file whose percent can be computed without overflow.
 constexpr std::int64_t kMaxWholeBytes = std::numeric_limits<std::int64_t>::max() / 100;
 
-// The first byte of "bytes START-END/TOTAL"; -1 when the header is missing or malformed.
-long long RangeStart(const wxString& contentRange) {
-    wxString rest;
-    unsigned long long start = 0;
-    if (!contentRange.Lower().StartsWith("bytes ", &rest) ||
-        !rest.BeforeFirst('-').Trim(false).ToULongLong(&start) ||
-        start > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
-        return -1;
+// "bytes FIRST-LAST/TOTAL" of a 206 answer.
+struct ContentRange {
+    long long first = -1;
+    long long last = -1;
+    long long total = -1;
+};
+
+// Digits only, no sign, no overflow.
+bool ParseCount(const std::string& text, long long* value) {
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
     }
-    return static_cast<long long>(start);
+    *value = std::stoll(text);
+    return true;
+}
+
+// False for a missing or malformed header and for an unknown total ("*"), which could never
+// tell whether the file is whole.
+bool ParseContentRange(const wxString& header, ContentRange* range) {
+    wxString rest;
+    if (!header.Lower().Trim(false).StartsWith("bytes ", &rest)) {
+        return false;
+    }
+    const std::string text = rest.Trim(false).Trim(true).utf8_string();
+    const size_t dash = text.find('-');
+    const size_t slash = text.find('/');
+    return dash != std::string::npos && slash != std::string::npos && dash < slash &&
+           ParseCount(text.substr(0, dash), &range->first) &&
+           ParseCount(text.substr(dash + 1, slash - dash - 1), &range->last) &&
+           ParseCount(text.substr(slash + 1), &range->total) && range->first <= range->last &&
+           range->last < range->total;
 }
 
 }  // namespace
@@ -115,6 +138,7 @@ bool Downloader::BeginTransfer() {
     // starts afresh, so a failed attempt leaves nothing behind that the next one would inherit.
     m_lDownloadBytes = 0;
     m_lTotalBytes = 0;
+    m_lPartBytes = -1;
     m_iFullProgressCount = 0;
     m_bResponseAdopted = false;
     s_lPreDownloadBytes = 0;
@@ -199,16 +223,44 @@ bool Downloader::AdoptResponse() {
         return false;
     }
     if (response.GetStatus() == 206) {
-        const long long start = RangeStart(response.GetHeader("Content-Range"));
-        if (start == 0 && m_ullStartOffset > 0) {
-            RestartFromZero();
-        } else if (start < 0 || static_cast<std::uint64_t>(start) != m_ullStartOffset) {
-            return DiscardPartialFile(response.GetHeader("Content-Range"));
+        if (!AdoptPart(response.GetHeader("Content-Range"), length)) {
+            return false;
         }
-    } else if (m_ullStartOffset > 0) {
-        RestartFromZero();
+    } else {
+        if (m_ullStartOffset > 0) {
+            RestartFromZero();
+        }
+        m_lPartBytes = length >= 0 ? length : -1;
+        m_lWholeBytes = length > 0 ? length : -1;
+        m_lTotalBytes = length > 0 ? length : 0;
     }
     ResumeValidator::Save(m_strSavePath, m_strUrl, response);
+    return true;
+}
+
+bool Downloader::AdoptPart(const wxString& contentRange, wxFileOffset length) {
+    const wxString quoted = wxString::Format("Content-Range \"%s\"", contentRange);
+    ContentRange range;
+    if (!ParseContentRange(contentRange, &range) || range.total > kMaxWholeBytes) {
+        return DiscardPartialFile(quoted);
+    }
+    const std::int64_t span = range.last - range.first + 1;
+    if (length >= 0 && length != span) {
+        return DiscardPartialFile(wxString::Format("%s with Content-Length %lld", quoted,
+                                                   static_cast<long long>(length)));
+    }
+    if (range.first == 0 && m_ullStartOffset > 0) {
+        RestartFromZero();
+    } else if (static_cast<std::uint64_t>(range.first) != m_ullStartOffset) {
+        return DiscardPartialFile(quoted);
+    } else if (m_ullStartOffset > 0 && m_lWholeBytes > 0 && range.total != m_lWholeBytes) {
+        // The bytes on disk belong to a file of another length.
+        return DiscardPartialFile(wxString::Format("%s after a file of %lld bytes", quoted,
+                                                   static_cast<long long>(m_lWholeBytes)));
+    }
+    m_lPartBytes = span;
+    m_lWholeBytes = range.total;
+    m_lTotalBytes = range.total - static_cast<std::int64_t>(m_ullStartOffset);
     return true;
 }
 
@@ -225,14 +277,23 @@ void Downloader::RestartFromZero() {
     m_file.Attach(fd);
 }
 
-bool Downloader::DiscardPartialFile(const wxString& contentRange) {
-    KV_LOG_ERROR("Server sent Content-Range \"%s\" for bytes=%llu-, starting over", contentRange,
+bool Downloader::DiscardPartialFile(const wxString& what) {
+    KV_LOG_ERROR("Server sent %s for bytes=%llu-, starting over", what,
                  static_cast<unsigned long long>(m_ullStartOffset));
+    return StartOver();
+}
+
+bool Downloader::StartOver() {
     CloseFile();
     FileManager::GetInstance()->RemoveFile(m_strSavePath);
     ResumeValidator::Remove(m_strSavePath);
     HandleDownloadFail(InvalidRange, wxString());
     return false;
+}
+
+bool Downloader::EndsShortOfTheFile() const {
+    return m_lWholeBytes > 0 &&
+           static_cast<std::int64_t>(m_ullStartOffset) + m_lDownloadBytes < m_lWholeBytes;
 }
 
 void Downloader::OnHandleDownloadDataResp(KvWebRequestEvent& event) {
@@ -245,6 +306,12 @@ void Downloader::OnHandleDownloadDataResp(KvWebRequestEvent& event) {
             return;
         }
         const size_t size = event.GetDataSize();
+        if (m_lPartBytes >= 0 &&
+            m_lDownloadBytes + static_cast<std::int64_t>(size) > m_lPartBytes) {
+            DiscardPartialFile(wxString::Format("more than the %lld bytes it announced",
+                                                static_cast<long long>(m_lPartBytes)));
+            return;
+        }
         size_t written = 0;
         int error = 0;
         if (m_file.IsOpened()) {
@@ -280,6 +347,20 @@ void Downloader::OnHandleDownloadStateResp(KvWebRequestEvent& event) {
             }
             CloseFile();
             KV_LOG_DEBUG("download file success");
+            if (EndsShortOfTheFile()) {
+                // An honest part that stops before the end: the next attempt asks for the rest.
+                const std::int64_t onDisk =
+                    static_cast<std::int64_t>(m_ullStartOffset) + m_lDownloadBytes;
+                KV_LOG_INFO("Server sent %lld of %lld bytes, asking for the rest",
+                            static_cast<long long>(onDisk), static_cast<long long>(m_lWholeBytes));
+                HandleDownloadFail(
+                    DownloadInterrupted,
+                    wxString::Format("status:%d error:part ends at byte %lld of %lld",
+                                     m_request.GetResponse().GetStatus(),
+                                     static_cast<long long>(onDisk),
+                                     static_cast<long long>(m_lWholeBytes)));
+                return;
+            }
             // A body sent without a length is whole once its transfer has completed.
             if (m_lTotalBytes < 1 && IsBodyStatus() && m_lDownloadBytes > 0) {
                 m_lTotalBytes = m_lDownloadBytes;
@@ -305,7 +386,10 @@ void Downloader::HandleRequestFailed(const KvWebRequestEvent& event) {
     KV_LOG_ERROR("download file fail: %s, status:%d", description, status);
 
     const wxString details = wxString::Format("status:%d error:%s", status, description);
-    if (status == 416 && m_ullStartOffset > 0) {
+    if (event.IsPermanentFailure()) {
+        KV_LOG_ERROR("Download refused for good, not retrying: %s", description);
+        HandleDownloadFail(AddressRefused, details);
+    } else if (status == 416 && m_ullStartOffset > 0) {
         FileManager::GetInstance()->RemoveFile(m_strSavePath);
         ResumeValidator::Remove(m_strSavePath);
         HandleDownloadFail(InvalidRange, wxString());
@@ -326,14 +410,8 @@ void Downloader::OnDownloadTimer(wxTimerEvent& WXUNUSED(event)) {
         return;
     }
     // The length is learnt only from an answer that carries the body, never from an error page.
-    if (m_lTotalBytes < 1 && IsBodyStatus()) {
-        if (!AdoptResponse()) {
-            return;
-        }
-        const wxFileOffset expected = m_request.GetBytesExpectedToReceive();
-        if (expected > 0) {
-            m_lTotalBytes = expected;
-        }
+    if (!AdoptResponse()) {
+        return;
     }
     const std::int64_t current = m_lDownloadBytes;
     if (CheckNetworkSpeed(current - s_lPreDownloadBytes)) {
@@ -365,6 +443,9 @@ void Downloader::OnDownloadTimer(wxTimerEvent& WXUNUSED(event)) {
         m_iFullProgressCount = 1;
         return;
     } else {
+        if (!HoldsTheWholeFile()) {
+            return;
+        }
         if (CheckMD5()) {
             HandleDownloadSuccess();
         } else {
@@ -466,6 +547,20 @@ void Downloader::HandleDownloadSuccess() {
     ResetState();
 }
 
+bool Downloader::HoldsTheWholeFile() {
+    if (m_lWholeBytes < 1) {
+        return true;  // a body without a length is whole when its transfer completes
+    }
+    const wxULongLong size = FileManager::GetInstance()->GetFileSize(m_strSavePath);
+    if (size != wxInvalidSize && size.GetValue() == static_cast<std::uint64_t>(m_lWholeBytes)) {
+        return true;
+    }
+    KV_LOG_ERROR("%s holds %s bytes, not the %lld announced, starting over", m_strSavePath,
+                 size == wxInvalidSize ? wxString("no") : size.ToString(),
+                 static_cast<long long>(m_lWholeBytes));
+    return StartOver();
+}
+
 bool Downloader::CheckMD5() {
     const wxString expected = ConfigManager::GetInstance()->GetMD5();
     if (expected.empty()) {
@@ -504,6 +599,8 @@ void Downloader::ResetState() {
     m_lDownloadBytes = 0;
     m_lSessionBytes = 0;
     m_lTotalBytes = 0;
+    m_lPartBytes = -1;
+    m_lWholeBytes = -1;
     m_ullStartOffset = 0;
     m_iFullProgressCount = 0;
     m_iRetryCount = 0;

@@ -65,8 +65,18 @@ private:
     bool IsCurrent(const KvWebRequestEvent& event) const;
     // False when the answer cannot continue the file; the failure path has then run.
     bool AdoptResponse();
+    // False when a 206 answer cannot continue the file; the failure path has then run.
+    bool AdoptPart(const wxString& contentRange, wxFileOffset length);
     void RestartFromZero();
-    bool DiscardPartialFile(const wxString& contentRange);
+    // Deletes the partial file and fails with a retryable code, so the next attempt starts
+    // over; what names the answer in the log.
+    bool DiscardPartialFile(const wxString& what);
+    bool StartOver();
+    // The transfer ended before the whole file the answer announced was on disk.
+    bool EndsShortOfTheFile() const;
+    // The last check before the file counts as downloaded: its size on disk is the whole
+    // file's. Otherwise it is discarded and the failure path has run.
+    bool HoldsTheWholeFile();
     bool IsBodyStatus() const;
 
     void OnHandleDownloadDataResp(KvWebRequestEvent& event);
@@ -104,6 +114,12 @@ private:
     WebRequest m_request;
     std::vector<DownloadThread*> m_parts;
 
+    // Body bytes the current answer announced (its Content-Length, or the span of its
+    // Content-Range); -1 while unknown. No more are written.
+    std::int64_t m_lPartBytes = -1;
+    // The whole file's size as the answers of this download announced it; -1 while unknown.
+    // Bytes kept from an earlier attempt are only continued by an answer of the same size.
+    std::int64_t m_lWholeBytes = -1;
     // Bytes written since the last reset, every attempt included.
     std::int64_t m_lSessionBytes = 0;
     // The first answer of an attempt decides whether the file is continued or started over.

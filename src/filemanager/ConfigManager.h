@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/KvCommon.h"
 #include "net/WebSession.h"
 
 class wxWindow;
@@ -129,7 +130,7 @@ protected:
     void RetryDownloadURL(const char* afterWhat);
     void RetryChannelInfo(const char* afterWhat);
     void SendDownloadURLRequest();
-    void FailDownloadURL(const std::string& error, int retryCount);
+    void FailDownloadURL(const std::string& error, int retryCount, int code = GetUrlFailed);
     // The final-failure notice; true when the user answered OK.
     bool ShowFailureNotice(wxWindow* page, const wxString& message);
     static ServerApiHooks& Hooks();
@@ -162,6 +163,7 @@ protected:
     bool m_bUrlFailureShown = false;
     std::string m_strUrlFailure;
     int m_iUrlFailureRetries = 0;
+    int m_iUrlFailureCode = GetUrlFailed;
 
 private:
     void FillLanguages();

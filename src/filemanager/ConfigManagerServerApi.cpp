@@ -281,14 +281,21 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
         const int status = event.GetResponse().GetStatus();
         KV_LOG_ERROR("Request DownloadUrl fail: %s, status:%d, RetryCount:%d",
                      event.GetErrorDescription(), status, m_iUrlRetryCount);
+        const std::string error =
+            wxString::Format("status:%d error:%s", status, event.GetErrorDescription())
+                .utf8_string();
+        if (event.IsPermanentFailure()) {
+            KV_LOG_ERROR("RequestDownloadURL refused for good, not retrying: %s",
+                         event.GetErrorDescription());
+            FailDownloadURL(error, m_iUrlRetryCount, AddressRefused);
+            return;
+        }
         if (m_iUrlRetryCount < kMaxRetries) {
             RetryDownloadURL("");
             return;
         }
         KV_LOG_ERROR("RequestDownloadURL failed after %d retries", m_iUrlRetryCount);
-        FailDownloadURL(wxString::Format("status:%d error:%s", status, event.GetErrorDescription())
-                            .utf8_string(),
-                        m_iUrlRetryCount);
+        FailDownloadURL(error, m_iUrlRetryCount);
         return;
     }
     KV_LOG_DEBUG("request DownloadUrl success");
@@ -319,10 +326,11 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     }
 }
 
-void ConfigManager::FailDownloadURL(const std::string& error, int retryCount) {
+void ConfigManager::FailDownloadURL(const std::string& error, int retryCount, int code) {
     m_bUrlFailed = true;
     m_strUrlFailure = error;
     m_iUrlFailureRetries = retryCount;
+    m_iUrlFailureCode = code;
     if (m_pFrame) {
         ShowDownloadURLFailure(m_pFrame);
     }
@@ -334,11 +342,11 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
     }
     m_bUrlFailureShown = true;
     if (Hooks().reportUrlFailure) {
-        Hooks().reportUrlFailure(m_strUrlFailure, m_iUrlFailureRetries, GetUrlFailed);
+        Hooks().reportUrlFailure(m_strUrlFailure, m_iUrlFailureRetries, m_iUrlFailureCode);
     }
     const KvLangManager* lang = KvLangManager::GetInstance();
     const wxString message = wxString::Format("%s(%s : %d)", lang->GetText(kLostPackage),
-                                              lang->GetText("Error"), int(GetUrlFailed));
+                                              lang->GetText("Error"), m_iUrlFailureCode);
     KV_LOG_DEBUG("strErrorMsg: %s", message);
     if (!ShowFailureNotice(page, message)) {
         return;
@@ -368,7 +376,10 @@ void ConfigManager::OnChannelInfoResponse(KvWebRequestEvent& event) {
         KV_LOG_DEBUG("request channel fail: %s, status:%d, RetryCount:%d",
                      event.GetErrorDescription(), event.GetResponse().GetStatus(),
                      m_iChannelRetryCount);
-        if (m_iChannelRetryCount < kMaxRetries) {
+        if (event.IsPermanentFailure()) {
+            KV_LOG_ERROR("RequestChannelInfoByID refused for good, not retrying: %s",
+                         event.GetErrorDescription());
+        } else if (m_iChannelRetryCount < kMaxRetries) {
             RetryChannelInfo("");
         }
         return;

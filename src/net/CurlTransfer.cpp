@@ -227,6 +227,19 @@ std::string CurlTransfer::FailureText(CURLcode result, int status) const {
            std::to_string(status) + ")";
 }
 
+std::string CurlTransfer::RefusalText() const {
+    std::string where = m_request->spec.url;
+    // A relative Location keeps the scheme, so only an absolute one is ever refused.
+    for (const auto& header : m_headers) {
+        if (Status() / 100 == 3 && curl_strequal(header.first.c_str(), "Location")) {
+            where = header.second;
+        }
+    }
+    return "Refused " + where +
+           (m_request->spec.httpsOnly ? ": only https addresses are allowed"
+                                      : ": only http and https addresses are allowed");
+}
+
 void CurlTransfer::Finish(CURLcode result) {
     Flush();
     std::shared_ptr<WebResponseData> data =
@@ -235,7 +248,13 @@ void CurlTransfer::Finish(CURLcode result) {
     WebNotice notice;
     notice.kind = WebNotice::State;
     notice.request = m_request;
-    if ((result != CURLE_OK && !overLimit) || data->status >= 400) {
+    if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+        // Only the schemes the request allows were ever given to curl: the address or a
+        // redirect leads elsewhere, and it will on every attempt.
+        notice.state = WebRequest::State_Failed;
+        notice.refused = true;
+        notice.error = RefusalText();
+    } else if ((result != CURLE_OK && !overLimit) || data->status >= 400) {
         notice.state = WebRequest::State_Failed;
         notice.error = FailureText(overLimit ? CURLE_OK : result, data->status);
     } else {

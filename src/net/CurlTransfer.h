@@ -51,6 +51,8 @@ private:
     std::shared_ptr<WebResponseData> Snapshot() const;
     void FailEarly(const std::string& error);
     std::string FailureText(CURLcode result, int status) const;
+    // Names the address that was refused: the redirect's target, or the request's own.
+    std::string RefusalText() const;
 
     std::shared_ptr<WebRequestImpl> m_request;
     const WebNoticePoster& m_post;

@@ -27,6 +27,10 @@ public:
     const WebResponse& GetResponse() const { return m_response; }
     // Why a request failed; empty otherwise.
     const wxString& GetErrorDescription() const { return m_errorDescription; }
+    // A failure no retry can change: the address, or a redirect, leads where requests may not
+    // go (plain http where only https is allowed, or another scheme).
+    bool IsPermanentFailure() const { return m_permanentFailure; }
+    void SetPermanentFailure(bool permanent) { m_permanentFailure = permanent; }
 
     // The bytes of an EVT_WEBREQUEST_DATA event; valid while the event lives.
     const void* GetDataBuffer() const;
@@ -40,6 +44,7 @@ private:
     WebRequest m_request;
     WebResponse m_response;
     wxString m_errorDescription;
+    bool m_permanentFailure = false;
     Buffer m_data;
 };
 

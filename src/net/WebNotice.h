@@ -21,6 +21,8 @@ struct WebNotice {
     WebRequest::State state = WebRequest::State_Active;
     std::shared_ptr<const WebResponseData> response;
     std::string error;
+    // The failure is a refusal that no retry can change.
+    bool refused = false;
     std::shared_ptr<const std::vector<char>> data;
 };
 

@@ -30,7 +30,9 @@ struct WebRequestImpl;
 // "Error: Service Unavailable (503)"; the response is still there for its status and headers.
 // Without any answer (refused connection, TLS failure, bad address) the request fails with
 // curl's description and the response's status is 0. Redirects are followed (http and https
-// only). TLS peers are always verified.
+// only). TLS peers are always verified. An address or redirect the request may not follow
+// (plain http when https only) fails at once with a permanent failure
+// (KvWebRequestEvent::IsPermanentFailure): no retry will get further.
 class WebRequest {
 public:
     enum State {

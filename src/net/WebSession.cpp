@@ -39,7 +39,7 @@ WebRequest WebSession::CreateRequest(wxEvtHandler* sink, const wxString& url, in
     impl->id = id;
     impl->spec.url = url.utf8_string();
     impl->spec.caFile = KvBuildSettings::CaFile();
-    impl->spec.httpsOnly = !KvBuildSettings::IsTestBuild();
+    impl->spec.httpsOnly = KvBuildSettings::IsHttpsOnly();
     return WebRequest(impl);
 }
 

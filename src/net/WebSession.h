@@ -33,7 +33,7 @@ public:
     // A request whose events go to sink with the given id (an invalid request when the
     // session is not usable, the sink is null or the address is not an http or https
     // address with a host). The address is used as given. In release builds the request
-    // accepts https only, redirects included.
+    // accepts https only, redirects included (KvBuildSettings::IsHttpsOnly).
     WebRequest CreateRequest(wxEvtHandler* sink, const wxString& url, int id = wxID_ANY);
 
     // libcurl's process-wide set-up. Sessions call it themselves; calling it first thing in

@@ -178,6 +178,7 @@ void WebSessionCore::DeliverState(WebNotice& notice) {
     KvWebRequestEvent event(EVT_WEBREQUEST_STATE, request.id, notice.state,
                             WebRequest(notice.request), request.response,
                             wxString::FromUTF8(notice.error));
+    event.SetPermanentFailure(notice.refused);
     Dispatch(request, event);
 }
 

@@ -88,6 +88,14 @@ LocalVendor::Step RangeBody(const std::string& content, size_t from, long long c
     return step;
 }
 
+LocalVendor::Step Part(const std::string& body, const std::string& contentRange) {
+    LocalVendor::Step step;
+    step.status = 206;
+    step.headers["Content-Range"] = contentRange;
+    step.body = body;
+    return step;
+}
+
 LocalVendor::Step Dripping(LocalVendor::Step step, int bytes, int ms) {
     step.dripBytes = bytes;
     step.dripMs = ms;

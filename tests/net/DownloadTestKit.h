@@ -44,6 +44,8 @@ std::string Serve(LocalVendor& vendor, const std::string& name, const std::strin
 // Scripted answers of the fault fixture.
 LocalVendor::Step WholeBody(const std::string& content, long long cutAfter = -1);
 LocalVendor::Step RangeBody(const std::string& content, size_t from, long long cutAfter = -1);
+// A 206 answer with any body under any Content-Range, true or not.
+LocalVendor::Step Part(const std::string& body, const std::string& contentRange);
 LocalVendor::Step Dripping(LocalVendor::Step step, int bytes, int ms);
 
 }  // namespace KvTest

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "DownloadTestKit.h"
 #include "base/KvCommon.h"
 #include "base/KvTimings.h"
+#include "common/ChildProcess.h"
 #include "common/LocalVendor.h"
 #include "common/LogWatch.h"
 #include "common/TempFolder.h"
@@ -61,6 +63,7 @@ protected:
     }
 
     void TearDown() override {
+        unsetenv("KV_HTTPS_ONLY");
         ConfigManager::GetInstance()->SetMD5("");
         KvTimings::SetScale(1.0);
     }
@@ -374,6 +377,157 @@ TEST_F(DownloaderTest, WhatCannotContinueTheFileStartsItOver) {
         EXPECT_TRUE(FileHolds(savePath, content));
         EXPECT_EQ(RangesAsked(path), c.ranges);
         EXPECT_EQ(log.Count(c.logged), 1) << log.Messages();
+    }
+}
+
+// A 206 answer counts only for the bytes its Content-Range names, only when they continue the
+// file on disk, and the package is done only once it is the whole file the answers announce.
+TEST_F(DownloaderTest, PartialAnswersNeverPassForTheWholeFile) {
+    const std::string content = RandomBytes(625504, 41);
+    const std::string tail = RandomBytes(4096, 42);  // what a longer file would go on with
+    const size_t present = 200000;
+    const LocalVendor::Step shortPart = Part(content.substr(0, 100000), "bytes 0-99999/625504");
+    LocalVendor::Step overlong = Part(content, "bytes 200000-625503/625504");
+    overlong.noLength = true;
+    struct Case {
+        const char* name;
+        bool resume;  // the first 200000 bytes are on disk, from this address
+        std::vector<LocalVendor::Step> script;
+        std::vector<std::string> ranges;
+        std::string expected;  // the package downloaded; empty: the download fails
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"fresh download answered with a short part",
+         false,
+         {shortPart, RangeBody(content, 100000)},
+         {"", RangeFrom(100000)},
+         content,
+         "Server sent 100000 of 625504 bytes, asking for the rest"},
+        {"fresh download answered only with short parts",
+         false,
+         std::vector<LocalVendor::Step>(4, shortPart),
+         {"", RangeFrom(100000), RangeFrom(100000), RangeFrom(100000)},
+         "",
+         "Download failed after 3 retries. ErrorCode: 208"},
+        {"resume answered with the whole file under the range of its end",
+         true,
+         {Part(content, "bytes 200000-625503/625504"), WholeBody(content)},
+         {RangeFrom(present), ""},
+         content,
+         "Content-Range \"bytes 200000-625503/625504\" with Content-Length 625504"},
+        {"resume answered past its range without a length",
+         true,
+         {overlong, WholeBody(content)},
+         {RangeFrom(present), ""},
+         content,
+         "Server sent more than the 425504 bytes it announced"},
+        {"resume naming a longer file",
+         true,
+         {Part(content.substr(present), "bytes 200000-625503/629600"),
+          Part(tail, "bytes 625504-629599/629600")},
+         {RangeFrom(present), RangeFrom(content.size())},
+         content + tail,
+         "Server sent 625504 of 629600 bytes, asking for the rest"},
+        {"cut, then resumed in a file of another length",
+         false,
+         {WholeBody(content, present),
+          Part(content.substr(present) + tail, "bytes 200000-629599/629600"), WholeBody(content)},
+         {"", RangeFrom(present), ""},
+         content,
+         "after a file of 625504 bytes"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/part-" + std::to_string(index++);
+        const std::string url = vendor.FixtureBase() + path;
+        unlink(savePath.c_str());
+        ResumeValidator::Remove(wxString::FromUTF8(savePath));
+        if (c.resume) {
+            PlantPartial(content.substr(0, present), url);
+        }
+        vendor.Script(path, c.script);
+        LogWatch log;
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, url));
+
+        EXPECT_EQ(RangesAsked(path), c.ranges);
+        EXPECT_EQ(log.Count(c.logged), 1) << log.Messages();
+        const std::vector<int> percents = sink.Percents();
+        if (c.expected.empty()) {
+            EXPECT_EQ(sink.Successes(), 0);
+            EXPECT_EQ(sink.Failures(), std::vector<long>{DownloadInterrupted});
+            EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 0);
+        } else {
+            EXPECT_EQ(sink.Successes(), 1);
+            EXPECT_TRUE(sink.Failures().empty());
+            EXPECT_TRUE(FileHolds(savePath, c.expected));
+            EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 1);
+        }
+    }
+}
+
+// A write that does not fit (here a file size limit, as on a full disk) ends the download at
+// once: it is never retried.
+TEST_F(DownloaderTest, AWriteThatFailsEndsTheDownloadWithoutRetries) {
+    const std::string url = Serve(vendor, "no-room.bin", RandomBytes(2 * kMiB, 51));
+    TempFolder childTmp;
+    const long long limit = 100000;
+    ChildProcess child(
+        {std::string(KV_BIN_DIR) + "/tests/kv_download_tool", url, savePath, std::to_string(limit)},
+        {{"TMPDIR", childTmp.Path()}});
+    ASSERT_EQ(child.Wait(kWaitMs), WriteFileFailed);
+
+    const std::string childLog = TempFolder::ReadFile(
+        childTmp / ("pilvo-" + std::to_string(geteuid()) + "/PilvoInstaller_log.txt"));
+    auto count = [&](const std::string& needle) {
+        int n = 0;
+        for (size_t at = childLog.find(needle); at != std::string::npos;
+             at = childLog.find(needle, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Download fail! ErrorCode: 204 (Failed to write file), RetryCount: 0"), 1)
+        << childLog;
+    EXPECT_EQ(count("Retrying download"), 0);
+    EXPECT_EQ(count("Download failed after 0 retries. ErrorCode: 204"), 1);
+    EXPECT_LE(TempFolder::ReadFile(savePath).size(), static_cast<size_t>(limit));
+    EXPECT_EQ(AccessFor("no-room.bin", 1).size(), 1u);
+}
+
+// Where the program may only fetch https, an http address or a redirect to one can never
+// succeed: it fails at once with its own code, without retries or their waits.
+TEST_F(DownloaderTest, AddressesThatCanNeverBeFetchedFailAtOnce) {
+    setenv("KV_HTTPS_ONLY", "1", 1);
+    const std::string plain = Serve(vendor, "plain.bin", RandomBytes(1000, 61));
+    const struct {
+        const char* name;
+        std::string url;
+        size_t recorded;  // requests the fixture saw
+    } cases[] = {
+        {"plain http", plain, 0},
+        {"redirect to plain http", vendor.HttpsBase() + "/hop", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vendor.Reset());
+        vendor.Script("/hop", {LocalVendor::Answer(302, "", 1, {{"Location", plain}})});
+        LogWatch log;
+        DownloadSink sink;
+        Downloader downloader("", "", 1);
+        ASSERT_TRUE(Run(downloader, sink, c.url));
+
+        EXPECT_EQ(sink.Failures(), std::vector<long>{AddressRefused});
+        EXPECT_EQ(log.Count("Download refused for good, not retrying: Refused " + plain +
+                            ": only https addresses are allowed"),
+                  1)
+            << log.Messages();
+        EXPECT_EQ(log.Count("Retrying download"), 0);
+        EXPECT_EQ(log.Count("Download failed after 0 retries. ErrorCode: 106"), 1);
+        EXPECT_EQ(vendor.Requests("/hop").size(), c.recorded);
     }
 }
 

@@ -108,6 +108,7 @@ protected:
         SetExitHandler(nullptr);
         KvTimings::SetScale(1.0);
         unsetenv("KV_BROWSER_LOG");
+        unsetenv("KV_HTTPS_ONLY");
     }
 
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
@@ -430,6 +431,61 @@ TEST_F(ServerApiTest, UnreachableOrUntrustedServersCountAsFailures) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0]["$properties"]["action_error"].asString().rfind("status:0 error:", 0),
                   0u);
+        caseConfig.DetachFrame(page);
+    }
+}
+
+// Where the program may only fetch https, an http address or a redirect to one can never
+// succeed: the requests are not retried, and the package address fails at once with its own
+// code in the telemetry and the notice.
+TEST_F(ServerApiTest, AddressesThatCanNeverBeFetchedFailAtOnce) {
+    setenv("KV_HTTPS_ONLY", "1", 1);
+    const struct {
+        const char* name;
+        std::string base;
+        size_t recorded;  // requests the fixture saw per path
+    } cases[] = {
+        {"plain http", vendor.HttpBase(), 0},
+        {"redirect to plain http", vendor.HttpsBase(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vendor.Reset());
+        for (const char* path : {kUrlPath, kChannelPath}) {
+            const std::string target = vendor.HttpBase() + path;
+            vendor.Script(path, {LocalVendor::Answer(302, "", 1, {{"Location", target}})});
+        }
+        TestTracker caseTracker;
+        TestConfig caseConfig;
+        KvTest::LogWatch caseLog;
+        NoticeAnswer notice(wxID_CANCEL);
+        setenv("KV_API_BASE", c.base.c_str(), 1);
+        caseConfig.RequestChannelInfoByID(page);
+        caseConfig.RequestDownloadURL(page);
+        ASSERT_TRUE(PumpUntil([&] {
+            return notice.shown == 1 &&
+                   caseLog.Count("RequestChannelInfoByID refused for good, not retrying") == 1;
+        }));
+        vendor.ExportEnvironment();
+        PumpUntil([&] { return !Telemetry().empty(); }, 5000);
+        KvTest::PumpEvents(200);
+
+        const std::string messages = caseLog.Messages();
+        EXPECT_EQ(Count(messages,
+                        "[ERROR] RequestDownloadURL refused for good, not retrying: "
+                        "Refused " +
+                            vendor.HttpBase() + kUrlPath),
+                  1u)
+            << messages;
+        EXPECT_EQ(Count(messages, "Retrying"), 0u);
+        EXPECT_EQ(Count(messages, "give it another go!(Error : 106)\n"), 1u);
+        EXPECT_EQ(notice.shown, 1);
+        EXPECT_EQ(vendor.Requests(kUrlPath).size(), c.recorded);
+        EXPECT_EQ(vendor.Requests(kChannelPath).size(), c.recorded);
+        const auto events = Telemetry();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]["$properties"]["action_parameter0"], "106");
+        EXPECT_EQ(events[0]["$properties"]["retry_count"], "0");
         caseConfig.DetachFrame(page);
     }
 }

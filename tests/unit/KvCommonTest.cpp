@@ -19,6 +19,7 @@ TEST(KvCommon, EveryCodeHasItsText) {
         {102, "Server unavailable (503)"},
         {103, "Connection timeout"},
         {104, "Invalid response"},
+        {106, "Address refused (https only)"},
         {200, "Download failed"},
         {201, "Invalid parameters (URL or path is empty)"},
         {202, "Failed to create download request"},
