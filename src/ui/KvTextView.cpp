@@ -8,19 +8,6 @@
 
 namespace KvDownloader {
 
-namespace {
-
-// The toolkit's own setter, for controls without a GTK text view.
-void ChangeValueAtStart(wxTextCtrl* text, const wxString& value) {
-    if (text) {
-        text->ChangeValue(value);
-        text->SetInsertionPoint(0);
-        text->ShowPosition(0);
-    }
-}
-
-}  // namespace
-
 #ifdef __WXGTK__
 
 namespace {
@@ -107,21 +94,6 @@ void KvTextView::ScrollDisplayLines(wxTextCtrl* text, int lines) {
     gtk_adjustment_set_value(adjustment, value < 0 ? 0 : value);
 }
 
-void KvTextView::SetTextAtStart(wxTextCtrl* text, const wxString& value) {
-    GtkTextView* view = ViewOf(text);
-    if (!view) {
-        ChangeValueAtStart(text, value);
-        return;
-    }
-    // A new buffer text leaves the view at its top; only the cursor is moved back to the start.
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
-    const wxScopedCharBuffer utf8 = value.utf8_str();
-    gtk_text_buffer_set_text(buffer, utf8.data(), static_cast<int>(utf8.length()));
-    GtkTextIter start;
-    gtk_text_buffer_get_start_iter(buffer, &start);
-    gtk_text_buffer_place_cursor(buffer, &start);
-}
-
 #else
 
 int KvTextView::GetDisplayLineCount(wxTextCtrl* text) {
@@ -146,10 +118,14 @@ void KvTextView::ScrollDisplayLines(wxTextCtrl* text, int lines) {
     }
 }
 
-void KvTextView::SetTextAtStart(wxTextCtrl* text, const wxString& value) {
-    ChangeValueAtStart(text, value);
-}
-
 #endif
+
+void KvTextView::SetTextAtStart(wxTextCtrl* text, const wxString& value) {
+    if (text) {
+        text->ChangeValue(value);
+        text->SetInsertionPoint(0);
+        text->ShowPosition(0);
+    }
+}
 
 }  // namespace KvDownloader

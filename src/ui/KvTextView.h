@@ -17,10 +17,7 @@ public:
     static void ScrollDisplayLines(wxTextCtrl* text, int lines);
     // Index of the first visible display line.
     static int GetFirstVisibleLine(wxTextCtrl* text);
-    // Replaces the text and shows it from its start, the cursor there too. The toolkit's own
-    // setter on GTK also queues a scroll to the cursor, which makes the view lay out two
-    // screens of text around it when it is first shown instead of the one it shows. Unlike the
-    // toolkit's ChangeValue, a GTK text view reports the change as a text event.
+    // Replaces the text without a text event and shows it from its start, the cursor there too.
     static void SetTextAtStart(wxTextCtrl* text, const wxString& value);
 };
 
