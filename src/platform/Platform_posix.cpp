@@ -38,14 +38,18 @@ bool IsPrivateDir(const std::string& path) {
     return true;
 }
 
-int OpenNoFollow(const std::string& path, int flags) {
-    if (path.empty()) {
-        return -1;
+int OpenNoFollow(const std::string& path, int flags, unsigned long* systemError) {
+    int fd = -1;
+    int error = ENOENT;
+    if (!path.empty()) {
+        do {
+            fd = open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        error = fd < 0 ? errno : 0;
     }
-    int fd;
-    do {
-        fd = open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    if (systemError) {
+        *systemError = static_cast<unsigned long>(error);
+    }
     return fd;
 }
 
@@ -140,12 +144,12 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     return ok;
 }
 
-int Platform::OpenAppend(const std::string& path) {
-    return OpenNoFollow(path, O_APPEND);
+int Platform::OpenAppend(const std::string& path, unsigned long* systemError) {
+    return OpenNoFollow(path, O_APPEND, systemError);
 }
 
-int Platform::CreateTruncate(const std::string& path) {
-    return OpenNoFollow(path, O_TRUNC);
+int Platform::CreateTruncate(const std::string& path, unsigned long* systemError) {
+    return OpenNoFollow(path, O_TRUNC, systemError);
 }
 
 std::string Platform::ProgramFilesRoot() {
