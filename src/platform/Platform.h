@@ -88,6 +88,12 @@ public:
     static bool SetUserValue(const std::string& key, const std::string& name,
                              const std::string& value);
 
+    // The longest name (no folder) a file may have, in FileNameLength's units.
+    static constexpr std::size_t kMaxFileNameLength = 255;
+    // A name's length as the file system counts it against that limit: UTF-16 units on
+    // Windows; elsewhere bytes, and names reach the file system here as their UTF-8 bytes.
+    static std::size_t FileNameLength(const std::string& name);
+
     // Where programs are installed, with a trailing separator: "C:\Program Files\" or "/opt/".
     static std::string ProgramFilesRoot();
     static char PathSeparator();

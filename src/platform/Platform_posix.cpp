@@ -152,6 +152,10 @@ int Platform::CreateTruncate(const std::string& path, unsigned long* systemError
     return OpenNoFollow(path, O_TRUNC, systemError);
 }
 
+std::size_t Platform::FileNameLength(const std::string& name) {
+    return name.size();
+}
+
 std::string Platform::ProgramFilesRoot() {
     return "/opt/";
 }

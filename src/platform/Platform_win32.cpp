@@ -106,6 +106,10 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     return ok;
 }
 
+std::size_t Platform::FileNameLength(const std::string& name) {
+    return Widen(name).size();
+}
+
 std::string Platform::ProgramFilesRoot() {
     // The literal folder, not the system's program-files setting.
     return "C:\\Program Files\\";

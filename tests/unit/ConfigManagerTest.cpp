@@ -282,7 +282,7 @@ TEST(ConfigRules, PackageFileNameStaysInsideTheTemporaryFolder) {
         {"https://cdn.example/a/bad\tname.exe", fallback},
         {"https://cdn.example/a/" + std::string(256, 'x'), fallback},
         {"https://cdn.example/a/" + std::string(255, 'x'), std::string(255, 'x')},
-        // 200 characters, 400 bytes: file systems count bytes.
+        // 200 characters, 400 bytes: this file system counts bytes.
         {"https://cdn.example/a/" + Repeat("\xc3\xa4", 200), fallback},
         {"", fallback},
     };
