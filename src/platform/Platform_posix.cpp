@@ -126,7 +126,10 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     std::string text;
     char buffer[16384];
     while (ok) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        // One byte past the limit is enough to tell a file that grew while read.
+        const size_t left = maxBytes - text.size();
+        const size_t room = left < sizeof(buffer) ? left + 1 : sizeof(buffer);
+        const ssize_t n = read(fd, buffer, room);
         if (n < 0 && errno == EINTR) {
             continue;
         }
