@@ -129,7 +129,7 @@ protected:
     void RetryDownloadURL(const char* afterWhat);
     void RetryChannelInfo(const char* afterWhat);
     void SendDownloadURLRequest();
-    void FailDownloadURL(const std::string& error, int retryCount);
+    void FailDownloadURL(const std::string& error, int retryCount, int code);
     // The final-failure notice; true when the user answered OK.
     bool ShowFailureNotice(wxWindow* page, const wxString& message);
     static ServerApiHooks& Hooks();
@@ -162,6 +162,7 @@ protected:
     bool m_bUrlFailureShown = false;
     std::string m_strUrlFailure;
     int m_iUrlFailureRetries = 0;
+    int m_iUrlFailureCode = 0;
 
 private:
     void FillLanguages();

@@ -230,10 +230,7 @@ void ConfigManager::SendDownloadURLRequest() {
     KV_LOG_ERROR("Failed to create web request for DownloadURL, RetryCount:%d", m_iUrlRetryCount);
     if (m_iUrlRetryCount >= kMaxRetries) {
         KV_LOG_ERROR("RequestDownloadURL creation failed after %d retries", m_iUrlRetryCount);
-        if (Hooks().reportUrlFailure) {
-            Hooks().reportUrlFailure("Failed to create web request", m_iUrlRetryCount,
-                                     CreateRequestFailed);
-        }
+        FailDownloadURL("Failed to create web request", m_iUrlRetryCount, CreateRequestFailed);
         return;
     }
     RetryDownloadURL(" after creation failure");
@@ -288,7 +285,7 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
         KV_LOG_ERROR("RequestDownloadURL failed after %d retries", m_iUrlRetryCount);
         FailDownloadURL(wxString::Format("status:%d error:%s", status, event.GetErrorDescription())
                             .utf8_string(),
-                        m_iUrlRetryCount);
+                        m_iUrlRetryCount, GetUrlFailed);
         return;
     }
     KV_LOG_DEBUG("request DownloadUrl success");
@@ -296,14 +293,14 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     AnswerText answer;
     if (!ReadAndLog(event, "Request DownloadURL from server. data:%s", &answer) ||
         (answer.readable && answer.text.find("package_url") == std::string::npos)) {
-        FailDownloadURL(kFailGetUrl, 0);
+        FailDownloadURL(kFailGetUrl, 0, GetUrlFailed);
         return;
     }
     Json::Value root;
     wxString error;
     if (!ParseAnswer(answer, &root, &error)) {
         KV_LOG_DEBUG("Failed to parse JSON: %s", error);
-        FailDownloadURL(kFailGetUrl, 0);
+        FailDownloadURL(kFailGetUrl, 0, GetUrlFailed);
         return;
     }
     m_strDownloadURL = FieldText(Member(root, "data"), "package_url");
@@ -311,7 +308,7 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     KV_LOG_DEBUG("Request DownloadURL from server. m_strDownloadURL:%s", m_strDownloadURL);
     InitDownloadPath();
     if (m_strDownloadURL.empty()) {
-        FailDownloadURL(kFailGetUrl, 0);
+        FailDownloadURL(kFailGetUrl, 0, GetUrlFailed);
         return;
     }
     if (m_pFrame) {
@@ -319,10 +316,11 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     }
 }
 
-void ConfigManager::FailDownloadURL(const std::string& error, int retryCount) {
+void ConfigManager::FailDownloadURL(const std::string& error, int retryCount, int code) {
     m_bUrlFailed = true;
     m_strUrlFailure = error;
     m_iUrlFailureRetries = retryCount;
+    m_iUrlFailureCode = code;
     if (m_pFrame) {
         ShowDownloadURLFailure(m_pFrame);
     }
@@ -334,11 +332,11 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
     }
     m_bUrlFailureShown = true;
     if (Hooks().reportUrlFailure) {
-        Hooks().reportUrlFailure(m_strUrlFailure, m_iUrlFailureRetries, GetUrlFailed);
+        Hooks().reportUrlFailure(m_strUrlFailure, m_iUrlFailureRetries, m_iUrlFailureCode);
     }
     const KvLangManager* lang = KvLangManager::GetInstance();
     const wxString message = wxString::Format("%s(%s : %d)", lang->GetText(kLostPackage),
-                                              lang->GetText("Error"), int(GetUrlFailed));
+                                              lang->GetText("Error"), m_iUrlFailureCode);
     KV_LOG_DEBUG("strErrorMsg: %s", message);
     if (!ShowFailureNotice(page, message)) {
         return;
