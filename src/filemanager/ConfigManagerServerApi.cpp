@@ -338,6 +338,8 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
     const wxString message = wxString::Format("%s(%s : %d)", lang->GetText(kLostPackage),
                                               lang->GetText("Error"), m_iUrlFailureCode);
     KV_LOG_DEBUG("strErrorMsg: %s", message);
+    // However it is closed (OK, Escape, the window's close box), the address will not come
+    // and the page behind it would be left with nothing but Quit: every way out is OK.
     if (!ShowFailureNotice(page, message)) {
         return;
     }
@@ -349,7 +351,11 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
 }
 
 bool ConfigManager::ShowFailureNotice(wxWindow* page, const wxString& message) {
-    return Hooks().showFailureNotice && Hooks().showFailureNotice(page, message);
+    if (!Hooks().showFailureNotice) {
+        return false;
+    }
+    Hooks().showFailureNotice(page, message);
+    return true;
 }
 
 ConfigManager::ServerApiHooks& ConfigManager::Hooks() {

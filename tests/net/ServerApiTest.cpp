@@ -271,16 +271,19 @@ TEST_F(ServerApiTest, SixFailuresBackOffThenReportOnceAndOfferThePreviousDownloa
     EXPECT_EQ((*install)["$properties"]["action_type"], "GotoWeb");
 }
 
-TEST_F(ServerApiTest, ClosingTheNoticeOtherwiseLeavesThePageOpen) {
+// Escape or the window's close box instead of OK: the address will still never come, so the
+// notice ends the same way.
+TEST_F(ServerApiTest, ClosingTheNoticeAnyOtherWayDoesWhatOkDoes) {
     vendor.Script(kUrlPath, {LocalVendor::Answer(503, "busy", 6)});
     NoticeAnswer notice(wxID_CANCEL);
     config.RequestDownloadURL(page);
     ASSERT_TRUE(PumpUntil([&] { return notice.shown == 1; }));
-    PumpUntil([&] { return !Telemetry().empty(); }, 5000);
+    PumpUntil([&] { return Telemetry().size() >= 2; }, 5000);
     KvTest::PumpEvents(200);
-    EXPECT_EQ(exits, 0);
-    EXPECT_FALSE(KvTest::TempFolder::Exists(browserLog));
-    EXPECT_EQ(Telemetry().size(), 1u);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(KvTest::TempFolder::ReadFile(browserLog),
+              vendor.HttpsBase() + "/download/previous\n");
+    EXPECT_EQ(Actions(Telemetry()), (std::multiset<std::string>{"download", "install GotoWeb"}));
 }
 
 // A package-address request that cannot even be made fails for good after its retries like
@@ -447,7 +450,12 @@ TEST_F(ServerApiTest, PackageAddressAnswersThatAreNotWhatTheyShouldBe) {
                   c.parseFailure);
         EXPECT_EQ(caseConfig.HasDownloadURLFailed(), noAddress);
         EXPECT_EQ(notice.shown, noAddress ? 1 : 0);
-        const auto events = Telemetry();
+        std::vector<Json::Value> events;
+        for (const Json::Value& event : Telemetry()) {
+            if (event["$action"] == "download") {
+                events.push_back(event);
+            }
+        }
         ASSERT_EQ(events.size(), noAddress ? 1u : 0u);
         if (noAddress) {
             const Json::Value& p = events[0]["$properties"];
@@ -483,10 +491,11 @@ TEST_F(ServerApiTest, UnreachableOrUntrustedServersCountAsFailures) {
         const std::string messages = caseLog.Messages();
         EXPECT_EQ(Count(messages, ", status:0, RetryCount:"), 6u);
         EXPECT_NE(messages.find(c.description), std::string::npos) << messages;
-        PumpUntil([&] { return !Telemetry().empty(); }, 5000);
+        PumpUntil([&] { return Telemetry().size() >= 2; }, 5000);
         const auto events = Telemetry();
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0]["$properties"]["action_error"].asString().rfind("status:0 error:", 0),
+        ASSERT_EQ(Actions(events), (std::multiset<std::string>{"download", "install GotoWeb"}));
+        const Json::Value& download = events[0]["$action"] == "download" ? events[0] : events[1];
+        EXPECT_EQ(download["$properties"]["action_error"].asString().rfind("status:0 error:", 0),
                   0u);
         caseConfig.DetachFrame(page);
     }
