@@ -5,7 +5,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <limits>
 #include <string>
@@ -147,11 +146,12 @@ bool Downloader::BeginTransfer() {
 
     CloseFile();
     // Never through a link planted at the package's name.
-    const int fd = Platform::OpenAppend(m_strSavePath.utf8_string());
+    unsigned long error = 0;
+    const int fd = Platform::OpenAppend(m_strSavePath.utf8_string(), &error);
     if (fd < 0) {
-        const int error = errno;
         KV_LOG_ERROR("Failed to open file");
-        HandleDownloadFail(OpenFileFailed, wxString::Format("File open fail:%d", error));
+        HandleDownloadFail(OpenFileFailed,
+                           wxString::Format("File open fail:%d", static_cast<int>(error)));
         return false;
     }
     m_file.Attach(fd);

@@ -100,8 +100,10 @@ bool IsReservedDeviceName(const wxString& name) {
 }
 
 bool IsSafeFileName(const wxString& name) {
-    if (name.empty() || name.utf8_str().length() > 255 || name == "." || name == ".." ||
-        name.Last() == '.' || name.Last() == ' ' || IsReservedDeviceName(name)) {
+    if (name.empty() ||
+        Platform::FileNameLength(name.utf8_string()) > Platform::kMaxFileNameLength ||
+        name == "." || name == ".." || name.Last() == '.' || name.Last() == ' ' ||
+        IsReservedDeviceName(name)) {
         return false;
     }
     for (const wxUniChar c : name) {

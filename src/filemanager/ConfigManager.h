@@ -70,10 +70,10 @@ public:
 
     // The API client's final-failure notice and its telemetry belong to the layers built on
     // this one; the application hands them over at start-up, as it does the exit handler.
-    // Unset, the notice counts as not confirmed and nothing is reported.
+    // Unset, no notice is shown and nothing is reported.
     struct ServerApiHooks {
-        // Shows message over page; true when the user answered OK.
-        std::function<bool(wxWindow* page, const wxString& message)> showFailureNotice;
+        // Shows message over page and returns once it is closed, whichever way.
+        std::function<void(wxWindow* page, const wxString& message)> showFailureNotice;
         // The failed package-address request: error text, retries made, error code.
         std::function<void(const std::string& error, int retryCount, int code)> reportUrlFailure;
         // The user was sent to the previous-downloads web page.
@@ -92,7 +92,7 @@ public:
     // The package address will not come: its retries ran out or its answer was unusable.
     bool HasDownloadURLFailed() const { return m_bUrlFailed; }
     // The final-failure notice over page, once per run (the page open when the failure came,
-    // or the first to ask later); OK opens the previous downloads and ends the program.
+    // or the first to ask later); closing it opens the previous downloads and ends the program.
     void ShowDownloadURLFailure(wxWindow* page);
     // A time limit for each attempt of the three requests, so an answer that never ends
     // takes the failure path too.
@@ -130,8 +130,8 @@ protected:
     void RetryDownloadURL(const char* afterWhat);
     void RetryChannelInfo(const char* afterWhat);
     void SendDownloadURLRequest();
-    void FailDownloadURL(const std::string& error, int retryCount, int code = GetUrlFailed);
-    // The final-failure notice; true when the user answered OK.
+    void FailDownloadURL(const std::string& error, int retryCount, int code);
+    // The final-failure notice; false when there is none to show.
     bool ShowFailureNotice(wxWindow* page, const wxString& message);
     static ServerApiHooks& Hooks();
 

@@ -230,10 +230,7 @@ void ConfigManager::SendDownloadURLRequest() {
     KV_LOG_ERROR("Failed to create web request for DownloadURL, RetryCount:%d", m_iUrlRetryCount);
     if (m_iUrlRetryCount >= kMaxRetries) {
         KV_LOG_ERROR("RequestDownloadURL creation failed after %d retries", m_iUrlRetryCount);
-        if (Hooks().reportUrlFailure) {
-            Hooks().reportUrlFailure("Failed to create web request", m_iUrlRetryCount,
-                                     CreateRequestFailed);
-        }
+        FailDownloadURL("Failed to create web request", m_iUrlRetryCount, CreateRequestFailed);
         return;
     }
     RetryDownloadURL(" after creation failure");
@@ -295,7 +292,7 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
             return;
         }
         KV_LOG_ERROR("RequestDownloadURL failed after %d retries", m_iUrlRetryCount);
-        FailDownloadURL(error, m_iUrlRetryCount);
+        FailDownloadURL(error, m_iUrlRetryCount, GetUrlFailed);
         return;
     }
     KV_LOG_DEBUG("request DownloadUrl success");
@@ -303,14 +300,14 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     AnswerText answer;
     if (!ReadAndLog(event, "Request DownloadURL from server. data:%s", &answer) ||
         (answer.readable && answer.text.find("package_url") == std::string::npos)) {
-        FailDownloadURL(kFailGetUrl, 0);
+        FailDownloadURL(kFailGetUrl, 0, GetUrlFailed);
         return;
     }
     Json::Value root;
     wxString error;
     if (!ParseAnswer(answer, &root, &error)) {
         KV_LOG_DEBUG("Failed to parse JSON: %s", error);
-        FailDownloadURL(kFailGetUrl, 0);
+        FailDownloadURL(kFailGetUrl, 0, GetUrlFailed);
         return;
     }
     m_strDownloadURL = FieldText(Member(root, "data"), "package_url");
@@ -318,7 +315,7 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
     KV_LOG_DEBUG("Request DownloadURL from server. m_strDownloadURL:%s", m_strDownloadURL);
     InitDownloadPath();
     if (m_strDownloadURL.empty()) {
-        FailDownloadURL(kFailGetUrl, 0);
+        FailDownloadURL(kFailGetUrl, 0, GetUrlFailed);
         return;
     }
     if (m_pFrame) {
@@ -348,6 +345,8 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
     const wxString message = wxString::Format("%s(%s : %d)", lang->GetText(kLostPackage),
                                               lang->GetText("Error"), m_iUrlFailureCode);
     KV_LOG_DEBUG("strErrorMsg: %s", message);
+    // However it is closed (OK, Escape, the window's close box), the address will not come
+    // and the page behind it would be left with nothing but Quit: every way out is OK.
     if (!ShowFailureNotice(page, message)) {
         return;
     }
@@ -359,7 +358,11 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
 }
 
 bool ConfigManager::ShowFailureNotice(wxWindow* page, const wxString& message) {
-    return Hooks().showFailureNotice && Hooks().showFailureNotice(page, message);
+    if (!Hooks().showFailureNotice) {
+        return false;
+    }
+    Hooks().showFailureNotice(page, message);
+    return true;
 }
 
 ConfigManager::ServerApiHooks& ConfigManager::Hooks() {

@@ -63,11 +63,12 @@ public:
 
     // Opens a file for appending, creating it with mode 0666 (less the umask) when missing.
     // Never follows a symbolic link at the last path component. Returns a C runtime file
-    // descriptor, or -1.
-    static int OpenAppend(const std::string& path);
+    // descriptor, or -1 with the system's error code (Win32 error or errno; 0 on success) in
+    // systemError when given: the C runtime's errno says nothing after a Win32 call.
+    static int OpenAppend(const std::string& path, unsigned long* systemError = nullptr);
 
     // Creates a file afresh (truncating an existing one), with the same guarantees.
-    static int CreateTruncate(const std::string& path);
+    static int CreateTruncate(const std::string& path, unsigned long* systemError = nullptr);
 
     // Reads a whole regular file of at most maxBytes, never through a link at the last path
     // component and never waiting on a device or pipe. False for anything else.
@@ -86,6 +87,12 @@ public:
     // Sets a text value in an existing key.
     static bool SetUserValue(const std::string& key, const std::string& name,
                              const std::string& value);
+
+    // The longest name (no folder) a file may have, in FileNameLength's units.
+    static constexpr std::size_t kMaxFileNameLength = 255;
+    // A name's length as the file system counts it against that limit: UTF-16 units on
+    // Windows; elsewhere bytes, and names reach the file system here as their UTF-8 bytes.
+    static std::size_t FileNameLength(const std::string& name);
 
     // Where programs are installed, with a trailing separator: "C:\Program Files\" or "/opt/".
     static std::string ProgramFilesRoot();

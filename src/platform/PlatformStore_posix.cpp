@@ -177,9 +177,15 @@ bool WriteKey(const std::string& file, const ValueMap& values) {
     return true;
 }
 
+// A link at a key's name is never ours: it reads as no key and is replaced.
 bool IsRegularFile(const std::string& file) {
     struct stat st;
-    return !file.empty() && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !file.empty() && lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsPresent(const std::string& file) {
+    struct stat st;
+    return !file.empty() && lstat(file.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -217,9 +223,14 @@ bool Platform::GetUserValue(const std::string& key, const std::string& name, std
 bool Platform::SetUserValue(const std::string& key, const std::string& name,
                             const std::string& value) {
     const std::string file = KeyFile(key);
-    ValueMap values;
-    if (name.empty() || !ReadKey(file, &values)) {
+    if (name.empty() || !IsPresent(file)) {
         return false;
+    }
+    ValueMap values;
+    if (!ReadKey(file, &values)) {
+        // Refused for reading (junk past the size limit, a link, no regular file), it would be
+        // refused on every run and never hold a value again: a fresh key takes its place.
+        values.clear();
     }
     auto& entry = values[Lower(name)];
     if (entry.first.empty()) {

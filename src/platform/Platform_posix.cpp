@@ -38,14 +38,18 @@ bool IsPrivateDir(const std::string& path) {
     return true;
 }
 
-int OpenNoFollow(const std::string& path, int flags) {
-    if (path.empty()) {
-        return -1;
+int OpenNoFollow(const std::string& path, int flags, unsigned long* systemError) {
+    int fd = -1;
+    int error = ENOENT;
+    if (!path.empty()) {
+        do {
+            fd = open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        error = fd < 0 ? errno : 0;
     }
-    int fd;
-    do {
-        fd = open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    if (systemError) {
+        *systemError = static_cast<unsigned long>(error);
+    }
     return fd;
 }
 
@@ -122,7 +126,10 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     std::string text;
     char buffer[16384];
     while (ok) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        // One byte past the limit is enough to tell a file that grew while read.
+        const size_t left = maxBytes - text.size();
+        const size_t room = left < sizeof(buffer) ? left + 1 : sizeof(buffer);
+        const ssize_t n = read(fd, buffer, room);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -140,12 +147,16 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     return ok;
 }
 
-int Platform::OpenAppend(const std::string& path) {
-    return OpenNoFollow(path, O_APPEND);
+int Platform::OpenAppend(const std::string& path, unsigned long* systemError) {
+    return OpenNoFollow(path, O_APPEND, systemError);
 }
 
-int Platform::CreateTruncate(const std::string& path) {
-    return OpenNoFollow(path, O_TRUNC);
+int Platform::CreateTruncate(const std::string& path, unsigned long* systemError) {
+    return OpenNoFollow(path, O_TRUNC, systemError);
+}
+
+std::size_t Platform::FileNameLength(const std::string& name) {
+    return name.size();
 }
 
 std::string Platform::ProgramFilesRoot() {

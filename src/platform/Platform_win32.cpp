@@ -13,22 +13,37 @@ namespace KvDownloader {
 
 namespace {
 
-int OpenHandleAsFd(const std::string& path, DWORD disposition, bool append) {
+// The handle's error, or the descriptor table's when the handle cannot become a descriptor.
+DWORD OpenHandle(const std::string& path, DWORD disposition, bool append, int* fd) {
+    *fd = -1;
     if (path.empty()) {
-        return -1;
+        return ERROR_PATH_NOT_FOUND;
     }
-    OwnedHandle h =
-        OwnValidHandle(CreateFileW(Widen(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const HANDLE opened =
+        CreateFileW(Widen(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD error = GetLastError();
+    OwnedHandle h = OwnValidHandle(opened);
     if (!h) {
-        return -1;
+        return error;
     }
-    const int fd =
+    *fd =
         _open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_BINARY | (append ? _O_APPEND : 0));
-    if (fd >= 0) {
-        // The descriptor owns the handle now: _close closes it.
-        h.release();
+    if (*fd < 0) {
+        return ERROR_TOO_MANY_OPEN_FILES;
+    }
+    // The descriptor owns the handle now: _close closes it.
+    h.release();
+    return ERROR_SUCCESS;
+}
+
+int OpenHandleAsFd(const std::string& path, DWORD disposition, bool append,
+                   unsigned long* systemError) {
+    int fd = -1;
+    const DWORD error = OpenHandle(path, disposition, append, &fd);
+    if (systemError) {
+        *systemError = error;
     }
     return fd;
 }
@@ -48,12 +63,12 @@ std::string Platform::TempDir() {
     return Narrow(dir);
 }
 
-int Platform::OpenAppend(const std::string& path) {
-    return OpenHandleAsFd(path, OPEN_ALWAYS, true);
+int Platform::OpenAppend(const std::string& path, unsigned long* systemError) {
+    return OpenHandleAsFd(path, OPEN_ALWAYS, true, systemError);
 }
 
-int Platform::CreateTruncate(const std::string& path) {
-    return OpenHandleAsFd(path, CREATE_ALWAYS, false);
+int Platform::CreateTruncate(const std::string& path, unsigned long* systemError) {
+    return OpenHandleAsFd(path, CREATE_ALWAYS, false, systemError);
 }
 
 bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string* content) {
@@ -89,6 +104,10 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
         *content = std::move(text);
     }
     return ok;
+}
+
+std::size_t Platform::FileNameLength(const std::string& name) {
+    return Widen(name).size();
 }
 
 std::string Platform::ProgramFilesRoot() {

@@ -47,7 +47,7 @@ void KvDownloaderApp::ConnectLayers() {
                               [] { return FileManager::GetInstance()->GetTempDir(); });
     ConfigManager::ServerApiHooks hooks;
     hooks.showFailureNotice = [](wxWindow* page, const wxString& message) {
-        return PageDialogs::ShowNotice(page, message);
+        PageDialogs::ShowNotice(page, message);
     };
     hooks.reportUrlFailure = [](const std::string& error, int retryCount, int code) {
         TrackReportManager::GetInstance()->ReportDownload(kStateCompleted, "", false, error,

@@ -150,6 +150,22 @@ bool Desktop::Key(const std::string& keys) {
     return RunTool({kXdotool, "key", keys});
 }
 
+bool Desktop::Close(const DesktopWindow& window) const {
+    if (!m_display || !window) {
+        return false;
+    }
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(m_display, window.id, False, NoEventMask, &event) != 0;
+    XFlush(m_display);
+    return sent;
+}
+
 bool Desktop::Type(const std::string& text) {
     return RunTool({kXdotool, "type", "--delay", "20", text});
 }

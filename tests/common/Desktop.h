@@ -46,6 +46,9 @@ public:
     static bool Click(const DesktopWindow& window, int x, int y);
     // Keys for the focused window, in xdotool's names ("ctrl+l", "Return").
     static bool Key(const std::string& keys);
+    // Asks the window to close, as a window manager does for its close box or Alt+F4
+    // (WM_DELETE_WINDOW).
+    bool Close(const DesktopWindow& window) const;
     static bool Type(const std::string& text);
     static bool Screenshot(const DesktopWindow& window, const std::string& path);
     // Whether the window shows something: a window is black from when it maps until its

@@ -331,3 +331,49 @@ TEST_F(InstallFlow, AgreeChooseAndInstallEndsWithTheProductInstalledAndStarted) 
         EXPECT_EQ(1u, sent.count(expected)) << expected;
     }
 }
+
+// The package address fails for good while the setting page waits for it. Closing the notice
+// that says so with its window's close box (as a window manager sends it, also for Alt+F4)
+// does what OK does: the previous downloads page opens and the program ends, leaving no window
+// behind, not a setting page that waits for nothing.
+TEST_F(InstallFlow, ClosingTheFinalFailureNoticeEndsTheProgramAsOkDoes) {
+    LocalVendor::Step late = LocalVendor::Answer(503, "busy");
+    late.delayMs = kAddressDelayMs;
+    ASSERT_TRUE(
+        m_vendor.Script("/v1/app/get_software", {late, LocalVendor::Answer(503, "busy", 5)}));
+    const std::string browserLog = m_target / "browser.log";
+    auto environment = Environment();
+    environment["KV_BROWSER_LOG"] = browserLog;
+    ChildProcess installer({kInstaller}, environment);
+    const long pid = installer.Pid();
+    std::set<unsigned long> met;
+
+    const DesktopWindow agreement = WaitForNewPage(pid, met);
+    ASSERT_TRUE(agreement) << "the agreement page did not appear";
+    met.insert(agreement.id);
+    EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(agreement); }, kPageMs));
+    ASSERT_TRUE(Desktop::Click(agreement, kIAgree.x, kIAgree.y));
+    const DesktopWindow setting = WaitForNewPage(pid, met);
+    ASSERT_TRUE(setting) << "I Agree did not lead to the setting page";
+    met.insert(setting.id);
+    ASSERT_EQ(std::string::npos, m_log.Messages().find("RequestDownloadURL failed after"))
+        << "the address failed before the setting page; its wait could not be seen";
+
+    const DesktopWindow notice = m_desktop.WaitForWindow(
+        pid, [&](const DesktopWindow& w) { return !met.count(w.id) && w.width == 260; },
+        kAddressDelayMs + kPageMs);
+    ASSERT_TRUE(notice) << "no failure notice over the setting page";
+    EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(notice); }, kPageMs));
+    ASSERT_TRUE(m_desktop.Close(notice));
+
+    const bool ended = installer.Wait(kPageMs) != -1;
+    if (!ended) {
+        Screenshot(setting, "setting-after-notice-closed");
+    }
+    EXPECT_TRUE(ended) << "the program went on after its notice was closed, showing "
+                       << m_desktop.VisibleWindows(pid).size() << " window(s)";
+    EXPECT_TRUE(m_desktop.VisibleWindows(pid).empty());
+    EXPECT_EQ(m_vendor.HttpsBase() + "/download/previous\n", TempFolder::ReadFile(browserLog));
+    EXPECT_TRUE(
+        WaitFor([&] { return Sent("install action_type=GotoWeb action_success=false"); }, 5000));
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -633,6 +634,7 @@ TEST_F(DownloaderTest, APlantedLinkIsNeverWrittenThrough) {
     EXPECT_FALSE(downloader.StartDownload(url, savePath, &sink));
     PumpUntil([&] { return sink.Finished(); }, kWaitMs);
     EXPECT_EQ(sink.Failures(), std::vector<long>{OpenFileFailed});
+    EXPECT_EQ(log.Count("Details: File open fail:" + std::to_string(ELOOP) + "\n"), 1);
     EXPECT_EQ(TempFolder::ReadFile(victim), "keep");
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +81,18 @@ protected:
 private:
     int m_answer;
 };
+
+// "download" for download events, "install " + action type for install events.
+std::multiset<std::string> Actions(const std::vector<Json::Value>& events) {
+    std::multiset<std::string> actions;
+    for (const Json::Value& event : events) {
+        const std::string action = event["$action"].asString();
+        actions.insert(action == "install"
+                           ? action + " " + event["$properties"]["action_type"].asString()
+                           : action);
+    }
+    return actions;
+}
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -259,16 +272,64 @@ TEST_F(ServerApiTest, SixFailuresBackOffThenReportOnceAndOfferThePreviousDownloa
     EXPECT_EQ((*install)["$properties"]["action_type"], "GotoWeb");
 }
 
-TEST_F(ServerApiTest, ClosingTheNoticeOtherwiseLeavesThePageOpen) {
+// Escape or the window's close box instead of OK: the address will still never come, so the
+// notice ends the same way.
+TEST_F(ServerApiTest, ClosingTheNoticeAnyOtherWayDoesWhatOkDoes) {
     vendor.Script(kUrlPath, {LocalVendor::Answer(503, "busy", 6)});
     NoticeAnswer notice(wxID_CANCEL);
     config.RequestDownloadURL(page);
     ASSERT_TRUE(PumpUntil([&] { return notice.shown == 1; }));
-    PumpUntil([&] { return !Telemetry().empty(); }, 5000);
+    PumpUntil([&] { return Telemetry().size() >= 2; }, 5000);
     KvTest::PumpEvents(200);
-    EXPECT_EQ(exits, 0);
-    EXPECT_FALSE(KvTest::TempFolder::Exists(browserLog));
-    EXPECT_EQ(Telemetry().size(), 1u);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(KvTest::TempFolder::ReadFile(browserLog),
+              vendor.HttpsBase() + "/download/previous\n");
+    EXPECT_EQ(Actions(Telemetry()), (std::multiset<std::string>{"download", "install GotoWeb"}));
+}
+
+// A package-address request that cannot even be made fails for good after its retries like
+// the others: the notice over the open page, with the code of that failure.
+TEST_F(ServerApiTest, ARequestThatCannotBeMadeEndsInTheNoticeToo) {
+    setenv("KV_API_BASE", "ftp://127.0.0.1/api", 1);
+    NoticeAnswer notice(wxID_OK);
+    config.RequestDownloadURL(page);
+    const bool ended = PumpUntil([&] { return exits > 0; });
+    vendor.ExportEnvironment();
+    ASSERT_TRUE(ended);
+    PumpUntil([&] { return Telemetry().size() >= 2; }, 5000);
+
+    const std::string messages = log.Messages();
+    const int delays[] = {300, 600, 1000, 1000, 1000};
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        EXPECT_EQ(Count(messages, wxString::Format("[INFO] Retrying RequestDownloadURL after "
+                                                   "creation failure (attempt %d/5) after %d ms\n",
+                                                   attempt, delays[attempt - 1])
+                                      .utf8_string()),
+                  1u)
+            << attempt;
+    }
+    EXPECT_EQ(Count(messages, "[ERROR] Failed to create web request for DownloadURL"), 6u);
+    EXPECT_EQ(Count(messages, "[ERROR] RequestDownloadURL creation failed after 5 retries\n"), 1u);
+    EXPECT_EQ(Count(messages, "give it another go!(Error : 202)\n"), 1u);
+    EXPECT_EQ(notice.shown, 1);
+    EXPECT_EQ(notice.parent, page);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(KvTest::TempFolder::ReadFile(browserLog),
+              vendor.HttpsBase() + "/download/previous\n");
+    EXPECT_TRUE(vendor.Requests(kUrlPath).empty());
+
+    const auto events = Telemetry();
+    EXPECT_EQ(Actions(events), (std::multiset<std::string>{"download", "install GotoWeb"}));
+    for (const Json::Value& event : events) {
+        if (event["$action"] == "download") {
+            const Json::Value& d = event["$properties"];
+            EXPECT_EQ(d["action_type"], "completed");
+            EXPECT_EQ(d["action_success"], "false");
+            EXPECT_EQ(d["action_error"], "Failed to create web request");
+            EXPECT_EQ(d["retry_count"], "5");
+            EXPECT_EQ(d["action_parameter0"], "202");
+        }
+    }
 }
 
 TEST_F(ServerApiTest, ASuccessResetsTheRetryCount) {
@@ -390,7 +451,12 @@ TEST_F(ServerApiTest, PackageAddressAnswersThatAreNotWhatTheyShouldBe) {
                   c.parseFailure);
         EXPECT_EQ(caseConfig.HasDownloadURLFailed(), noAddress);
         EXPECT_EQ(notice.shown, noAddress ? 1 : 0);
-        const auto events = Telemetry();
+        std::vector<Json::Value> events;
+        for (const Json::Value& event : Telemetry()) {
+            if (event["$action"] == "download") {
+                events.push_back(event);
+            }
+        }
         ASSERT_EQ(events.size(), noAddress ? 1u : 0u);
         if (noAddress) {
             const Json::Value& p = events[0]["$properties"];
@@ -426,10 +492,11 @@ TEST_F(ServerApiTest, UnreachableOrUntrustedServersCountAsFailures) {
         const std::string messages = caseLog.Messages();
         EXPECT_EQ(Count(messages, ", status:0, RetryCount:"), 6u);
         EXPECT_NE(messages.find(c.description), std::string::npos) << messages;
-        PumpUntil([&] { return !Telemetry().empty(); }, 5000);
+        PumpUntil([&] { return Telemetry().size() >= 2; }, 5000);
         const auto events = Telemetry();
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0]["$properties"]["action_error"].asString().rfind("status:0 error:", 0),
+        ASSERT_EQ(Actions(events), (std::multiset<std::string>{"download", "install GotoWeb"}));
+        const Json::Value& download = events[0]["$action"] == "download" ? events[0] : events[1];
+        EXPECT_EQ(download["$properties"]["action_error"].asString().rfind("status:0 error:", 0),
                   0u);
         caseConfig.DetachFrame(page);
     }

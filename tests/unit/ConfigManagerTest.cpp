@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -242,6 +243,34 @@ TEST_F(ConfigTest, SetConfigToFileStopsWhenTheStoreCannotBeMade) {
     EXPECT_EQ("[DEBUG] Failed to create registry key.\n", log.Messages());
 }
 
+// Junk past the store's read limit in both keys (a hostile run left them so): the next run
+// writes them afresh, and the run after it reads its language back.
+TEST_F(ConfigTest, KeysFullOfJunkAreWrittenAfresh) {
+    std::string junk(4096, '\0');
+    unsigned int seed = 7;
+    for (char& c : junk) {
+        c = static_cast<char>(rand_r(&seed));
+    }
+    junk += std::string(5 * 1024 * 1024, 'x') + "\n";
+    const std::string keys = m_config / "PilvoInstaller/registry/software";
+    std::filesystem::create_directories(keys);
+    TempFolder::WriteFile(keys + "/plapp.key", "locale=ja\n" + junk);
+    TempFolder::WriteFile(keys + "/pilvo_pro.key", junk);
+
+    LogWatch log;
+    TestConfig config;
+    EXPECT_EQ(4, config.GetLanguageIndex()) << "the system's language, not the junk";
+    config.SetLanguageIndex(12);
+    config.m_strDownloadURL = "https://cdn.pilvo.example/win/PilvoSetup_2.1.0_x64.exe";
+    config.m_strSourceSid = "S";
+    config.SetConfigToFile();
+    EXPECT_EQ(std::string::npos, log.Messages().find("Failed to")) << log.Messages();
+    EXPECT_EQ("pt-br", Stored("SOFTWARE\\PLAPP", "locale"));
+    EXPECT_EQ("PilvoSetup_S_2.1.0_x64.exe", Stored("SOFTWARE\\Pilvo_pro", "SetupExeFile"));
+    EXPECT_TRUE(TempFolder::ReadFile(keys + "/plapp.key") == "locale=pt-br\n");
+    EXPECT_EQ(12, TestConfig().GetLanguageIndex());
+}
+
 TEST(ConfigRules, SetupExeFileNamePutsTheSourceIdAfterTheFirstPiece) {
     const std::map<std::string, std::string> cases = {
         {"PilvoSetup_2.1.0_x64.exe", "PilvoSetup_S_2.1.0_x64.exe"},
@@ -282,7 +311,7 @@ TEST(ConfigRules, PackageFileNameStaysInsideTheTemporaryFolder) {
         {"https://cdn.example/a/bad\tname.exe", fallback},
         {"https://cdn.example/a/" + std::string(256, 'x'), fallback},
         {"https://cdn.example/a/" + std::string(255, 'x'), std::string(255, 'x')},
-        // 200 characters, 400 bytes: file systems count bytes.
+        // 200 characters, 400 bytes: this file system counts bytes.
         {"https://cdn.example/a/" + Repeat("\xc3\xa4", 200), fallback},
         {"", fallback},
     };

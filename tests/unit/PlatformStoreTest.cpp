@@ -120,6 +120,39 @@ TEST_F(PlatformStore, KeyFilesThatAreNoSmallRegularFilesAreNotRead) {
     }
 }
 
+// Refused for reading, a key would also be refused for writing on every run: setting a value
+// replaces it with a key of its own, never writing through a link.
+TEST_F(PlatformStore, KeyFilesThatCannotBeReadAreReplacedWhenAValueIsSet) {
+    const std::string file = StoreRoot() + "/software/plapp.key";
+    ASSERT_TRUE(Platform::CreateUserKey("SOFTWARE\\PLAPP"));
+    const std::string good = m_config / "good";
+    TempFolder::WriteFile(good, "locale=ja\n");
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"too large", [&] { TempFolder::WriteFile(file, std::string(5 << 20, '#')); }},
+        {"link to a good file", [&] { EXPECT_EQ(0, symlink(good.c_str(), file.c_str())); }},
+        {"link to an endless device", [&] { EXPECT_EQ(0, symlink("/dev/zero", file.c_str())); }},
+        {"pipe", [&] { EXPECT_EQ(0, mkfifo(file.c_str(), 0600)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(file.c_str());
+        c.plant();
+        ASSERT_TRUE(Platform::SetUserValue("SOFTWARE\\PLAPP", "locale", "de"));
+        struct stat st;
+        ASSERT_EQ(0, lstat(file.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_TRUE(TempFolder::ReadFile(file) == "locale=de\n");
+        EXPECT_EQ("de", Get("SOFTWARE\\PLAPP", "locale"));
+    }
+    EXPECT_EQ("locale=ja\n", TempFolder::ReadFile(good));
+    // A key that is not there is still not made by setting a value.
+    unlink(file.c_str());
+    EXPECT_FALSE(Platform::SetUserValue("SOFTWARE\\PLAPP", "locale", "de"));
+}
+
 // The usual private folder's name is taken by what is not ours: a fresh private folder.
 TEST(PlatformTempDir, ANameTakenByAnythingElseGivesAFreshPrivateFolder) {
     TempFolder base;

@@ -144,6 +144,40 @@ TEST(Win32Files, TempFolderAndLogFilesWork) {
     DeleteFileW(Widen(path).c_str());
 }
 
+// A refused open says why with the system's error code, for both ways of opening.
+TEST(Win32Files, ARefusedOpenReportsTheSystemsError) {
+    const std::string held = TestFile("held.txt");
+    const HANDLE holder = CreateFileW(Widen(held).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    const struct {
+        const char* name;
+        std::string path;
+        unsigned long error;
+    } cases[] = {
+        {"missing folder", TestFile("missing\\file.txt"), ERROR_PATH_NOT_FOUND},
+        {"a folder", Platform::TempDir(), ERROR_ACCESS_DENIED},
+        {"held without sharing", held, ERROR_SHARING_VIOLATION},
+    };
+    int (*const opens[])(const std::string&, unsigned long*) = {Platform::OpenAppend,
+                                                                Platform::CreateTruncate};
+    for (const auto open : opens) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            unsigned long error = 12345;
+            EXPECT_EQ(-1, open(c.path, &error));
+            EXPECT_EQ(c.error, error);
+        }
+    }
+    CloseHandle(holder);
+    unsigned long error = 12345;
+    const int fd = Platform::OpenAppend(held, &error);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(0u, error);
+    _close(fd);
+    DeleteFileW(Widen(held).c_str());
+}
+
 // Only a small regular file is read: not a folder, not one past the limit, not a device.
 TEST(Win32Files, OnlySmallRegularFilesAreRead) {
     const std::string path = TestFile("small.txt");

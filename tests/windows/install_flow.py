@@ -225,6 +225,7 @@ class WindowsInstaller(unittest.TestCase):
         self.target = tempfile.mkdtemp(prefix="target-", dir=self.root)
         self.installer = None
         self.fonts = None
+        self.extra_env = {}
         self.log_start = len(self.log_text())
 
     def tearDown(self):
@@ -296,6 +297,7 @@ class WindowsInstaller(unittest.TestCase):
         })
         if self.fonts:
             env["FONTCONFIG_FILE"] = self.fonts
+        env.update(self.extra_env)
         return env
 
     def serve(self, package_file, address_delay_ms=0):
@@ -451,6 +453,47 @@ class WindowsInstaller(unittest.TestCase):
                         self.log()[-3000:])
         self.assertFalse(os.path.exists(os.path.join(self.target, "Pilvo")))
         self.assertNotIn("[DEBUG] Install success", self.log())
+
+    def test_closing_the_final_failure_notice_with_escape_ends_the_program(self):
+        """The package address fails for good while the setting page waits for it; Escape on
+        the notice that says so does what OK does: the previous downloads page opens and the
+        program ends, leaving no setting page that waits for nothing."""
+        busy = {"status": 503, "headers": {}, "body_b64": base64.b64encode(b"busy").decode(),
+                "repeat": 1, "drip_bytes": 0, "drip_ms": 0, "delay_ms": 6000, "no_length": False}
+        self.vendor.control("/_fixture/reset", {})
+        self.vendor.script("/v1/app/get_software", [busy, dict(busy, repeat=5, delay_ms=0)])
+        browser_log = os.path.join(self.target, "browser.log")
+        self.extra_env = {"KV_BROWSER_LOG": windows_path(browser_log)}
+        self.set_language("en")
+        self.start()
+        met = set()
+        self.click(self.new_page(met), I_AGREE)
+        setting = self.new_page(met)
+        self.assertNotIn("RequestDownloadURL failed after", self.log(),
+                         "the address failed before the setting page; its wait could not be seen")
+
+        def notice():
+            found = self.xdotool("search", "--onlyvisible", "--classname", "pilvoinstaller")
+            for window in (int(w) for w in found.stdout.split()):
+                if window not in met and self.size(window)[0] == 260:
+                    return window
+            return None
+        box = wait_for(notice, PAGE_SECONDS)
+        self.assertIsNotNone(box, "no failure notice; log:\n" + self.log()[-3000:])
+        self.screenshot(box, "failure_notice")
+        result = self.xdotool("windowfocus", "--sync", str(box), "key", "Escape")
+        self.assertEqual(0, result.returncode, result.stderr)
+
+        try:
+            self.installer.wait(PAGE_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.screenshot(setting, "failure_notice_closed", settled=False)
+            self.fail("the program went on after Escape closed its notice; shown: %s, log:\n%s"
+                      % (self.pages(), self.log()[-3000:]))
+        with open(browser_log) as f:
+            self.assertEqual(self.base() + "/download/previous\n", f.read())
+        sent = [describe(a, p) for a, p in self.vendor.telemetry()]
+        self.assertIn("install action_type=GotoWeb action_success=false", sent)
 
     def test_the_three_pages_in_english_arabic_and_japanese(self):
         """A Japanese system has Japanese fonts for the dialog font and the default face."""
