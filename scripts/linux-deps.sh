@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Linux program's libcurl, static and slim, from this Debian release's curl source
 # package at the version of the system's libcurl, into a cache outside the clone keyed by
-# that version, the compiler, the OpenSSL and zlib headers and the build steps (this script
-# and debian-source.sh). Prints the cache folder, which is the CMAKE_PREFIX_PATH of every
-# Linux build. Reused when present; only a build needs the network.
+# that version, the compiler, the OpenSSL and zlib headers, how OpenSSL is linked (shared) and
+# the build steps (this script and debian-source.sh). Prints the cache folder, which is the
+# CMAKE_PREFIX_PATH of every Linux build. Reused when present; only a build needs the network.
 #
 # The system's libcurl brings some thirty shared libraries the program never uses (HTTP/2,
 # IDN, SSH, LDAP, RTMP, GSSAPI, PSL, brotli, zstd and theirs): binding them cost the
 # installer's start several milliseconds in the dynamic loader. The program speaks HTTP/1.1
-# and HTTPS through OpenSSL, with zlib; the certificate store is Debian's, as in the system's
-# libcurl.
+# and HTTPS through the system's shared OpenSSL (libssl3, which takes the system's security
+# updates), with zlib; the certificate store is Debian's, as in the system's libcurl.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=${KV_LINUX_DEPS:-$HOME/.cache/pilvo/linux-deps}
@@ -25,7 +25,8 @@ flock 9
 
 curl_version=$(dpkg-query -W -f='${source:Version}' libcurl4)
 key_text="curl=$curl_version"
-key_text+=" $(dpkg-query -W -f='${Version}' libssl-dev) $(dpkg-query -W -f='${Version}' zlib1g-dev)"
+key_text+=" openssl=shared $(dpkg-query -W -f='${Version}' libssl-dev)"
+key_text+=" $(dpkg-query -W -f='${Version}' zlib1g-dev)"
 key_text+=" $(cc -dumpfullversion)"
 use_cache "curl-${curl_version%%-*}"
 
@@ -61,11 +62,12 @@ curl_src=$(unpack curl)
 # The certificate store as Debian configures its libcurl: the bundle and the hashed folder.
 cmake_build curl "$curl_src" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
     -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON \
-    -DCURL_USE_OPENSSL=ON -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-    -DUSE_NGHTTP2=OFF -DUSE_NGTCP2=OFF -DUSE_QUICHE=OFF -DUSE_MSH3=OFF -DUSE_LIBIDN2=OFF \
-    -DUSE_LIBRTMP=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_USE_GSSAPI=OFF \
-    -DENABLE_THREADED_RESOLVER=ON -DCURL_CA_BUNDLE=/etc/ssl/certs/ca-certificates.crt \
-    -DCURL_CA_PATH=/etc/ssl/certs -DCURL_CA_FALLBACK=OFF
+    -DCURL_USE_OPENSSL=ON -DOPENSSL_USE_STATIC_LIBS=OFF -DCURL_ZLIB=ON -DCURL_BROTLI=OFF \
+    -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_NGTCP2=OFF -DUSE_QUICHE=OFF -DUSE_MSH3=OFF \
+    -DUSE_LIBIDN2=OFF -DUSE_LIBRTMP=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF \
+    -DCURL_USE_GSSAPI=OFF -DENABLE_THREADED_RESOLVER=ON \
+    -DCURL_CA_BUNDLE=/etc/ssl/certs/ca-certificates.crt -DCURL_CA_PATH=/etc/ssl/certs \
+    -DCURL_CA_FALLBACK=OFF
 
 echo "$key_text source=${version[curl]}" >"$prefix/.complete"
 rm -rf "$work"

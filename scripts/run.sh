@@ -10,7 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
+# Only what the run uses: the program and the demo package with the product inside it (the
+# vendor is nginx and a Python fixture). `scripts/build.sh build` builds the rest, the tests.
+scripts/build.sh build --target PilvoInstaller --target kv_demo_package
 
 out=$(pwd)/out
 demo=$out/demo
