@@ -142,8 +142,10 @@ DesktopWindow Desktop::WaitForWindow(long pid,
 }
 
 bool Desktop::Click(const DesktopWindow& window, int x, int y) {
-    return RunTool({kXdotool, "mousemove", "--sync", "--window", std::to_string(window.id),
-                    std::to_string(x), std::to_string(y), "click", "1"});
+    // A synchronous move waits for the pointer to move, which it never does when an earlier
+    // click left it on the same spot; so it leaves for the screen's corner first.
+    return RunTool({kXdotool, "mousemove", "0", "0", "mousemove", "--sync", "--window",
+                    std::to_string(window.id), std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 bool Desktop::Key(const std::string& keys) {

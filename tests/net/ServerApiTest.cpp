@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
@@ -549,10 +551,15 @@ TEST_F(ServerApiTest, AddressesThatCanNeverBeFetchedFailAtOnce) {
         EXPECT_EQ(notice.shown, 1);
         EXPECT_EQ(vendor.Requests(kUrlPath).size(), c.recorded);
         EXPECT_EQ(vendor.Requests(kChannelPath).size(), c.recorded);
+        // The failure, then the way to the web site that closing its notice takes.
         const auto events = Telemetry();
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0]["$properties"]["action_parameter0"], "106");
-        EXPECT_EQ(events[0]["$properties"]["retry_count"], "0");
+        ASSERT_EQ(events.size(), 2u);
+        const auto failure =
+            std::find_if(events.begin(), events.end(), [](const Json::Value& event) {
+                return event["$properties"]["action_parameter0"] == "106";
+            });
+        ASSERT_NE(failure, events.end());
+        EXPECT_EQ((*failure)["$properties"]["retry_count"], "0");
         caseConfig.DetachFrame(page);
     }
 }
