@@ -148,6 +148,11 @@ int Platform::CreateTruncate(const std::string& path) {
     return OpenNoFollow(path, O_TRUNC);
 }
 
+bool Platform::RestrictLibrarySearch() {
+    // The dynamic loader never looks in the program's folder unless told to.
+    return true;
+}
+
 std::string Platform::ProgramFilesRoot() {
     return "/opt/";
 }

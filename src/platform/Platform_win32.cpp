@@ -91,6 +91,10 @@ bool Platform::ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     return ok;
 }
 
+bool Platform::RestrictLibrarySearch() {
+    return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+}
+
 std::string Platform::ProgramFilesRoot() {
     // The literal folder, not the system's program-files setting.
     return "C:\\Program Files\\";
