@@ -8,6 +8,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
     exit 2
 fi
 export WINEDEBUG=-all
-# No prompts to install Mono or Gecko into a fresh prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompts to install Mono or Gecko into a fresh prefix; the caller's own overrides (a test
+# preferring a native library) follow.
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 exec wine "$@"

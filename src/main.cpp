@@ -1,4 +1,5 @@
 #include "net/WebSession.h"
+#include "platform/Platform.h"
 #include "ui/KvDownloaderApp.h"
 
 // A second instance is refused by OnInit, which the toolkit reports as a failed start; for
@@ -13,6 +14,8 @@ int ExitStatus(int toolkitStatus) {
 
 #ifdef __WXMSW__
 extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, char*, int show) {
+    // Before anything can load a library by name (the toolkit's rich edit among them).
+    KvDownloader::Platform::RestrictLibrarySearch();
     KvDownloader::WebSession::GlobalInit();
     return ExitStatus(wxEntry(instance, prev, nullptr, show));
 }

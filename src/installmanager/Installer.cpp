@@ -27,6 +27,10 @@ const int kDeleteAttempts = 6;
 // A package that has just ended may hold its file a moment longer (seen under wine).
 const int kDeleteWaitMs = 100;
 const char kProductExe[] = "Pilvo.exe";
+// No person answers the consent prompt this fast: a decline this quick, twice in a row, comes
+// from a policy that denies elevation, and asking again would only spin.
+const std::chrono::milliseconds kInstantDecline(1000);
+const int kInstantDeclinesToGiveUp = 2;
 
 }  // namespace
 
@@ -85,10 +89,19 @@ bool Installer::RunInstaller(const wxString& packagePath, const wxString& instal
 }
 
 bool Installer::LaunchTrusted(const wxString& packagePath, const wxString& parameters) {
+    int instantDeclines = 0;
     for (;;) {
         KV_LOG_DEBUG("install command : %s %s", packagePath, parameters);
+        const auto asked = Now();
         const ElevatedLaunch launch = LaunchPackage(packagePath, parameters);
         if (launch.result == ElevatedLaunchResult::Declined) {
+            instantDeclines = Now() - asked < kInstantDecline ? instantDeclines + 1 : 0;
+            if (instantDeclines == kInstantDeclinesToGiveUp) {
+                KV_LOG_ERROR("Elevation declined at once %d times in a row, denied by policy",
+                             instantDeclines);
+                FailLaunch(PermissionDenied, "install fail, elevation denied by policy");
+                return false;
+            }
             KV_LOG_ERROR("Getting user permission timed out, retry");
             continue;
         }
@@ -136,6 +149,10 @@ void Installer::OnInstallTimer(wxTimerEvent&) {
 
 bool Installer::ReadExitCode(ProcessHandle process, unsigned long* exitCode) {
     return Platform::GetProcessExitCode(process, exitCode);
+}
+
+std::chrono::steady_clock::time_point Installer::Now() const {
+    return std::chrono::steady_clock::now();
 }
 
 int Installer::QueryInstallProgress() {

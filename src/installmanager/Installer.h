@@ -5,6 +5,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/Platform.h"
@@ -43,6 +44,8 @@ protected:
     virtual ElevatedLaunch LaunchPackage(const wxString& packagePath, const wxString& parameters);
     // The one place the package's exit code is read; false when it cannot be.
     virtual bool ReadExitCode(ProcessHandle process, unsigned long* exitCode);
+    // The clock that times the consent prompt's answer.
+    virtual std::chrono::steady_clock::time_point Now() const;
 
 private:
     bool RunInstaller(const wxString& packagePath, const wxString& installPath);

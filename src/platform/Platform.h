@@ -74,6 +74,11 @@ public:
     // component and never waiting on a device or pipe. False for anything else.
     static bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string* content);
 
+    // From now on, libraries loaded by name come only from the system folder, never from the
+    // program's own folder, where a program started from Downloads finds whatever was saved
+    // beside it. Called first thing. False when the system refuses; nothing to do elsewhere.
+    static bool RestrictLibrarySearch();
+
     // The current user's settings store: HKEY_CURRENT_USER on Windows; elsewhere one file per
     // key under the user's config folder, replaced atomically. Keys are paths with "\"
     // between their parts ("SOFTWARE\PLAPP"); key and value names ignore letter case, as

@@ -159,6 +159,11 @@ std::size_t Platform::FileNameLength(const std::string& name) {
     return name.size();
 }
 
+bool Platform::RestrictLibrarySearch() {
+    // The dynamic loader never looks in the program's folder unless told to.
+    return true;
+}
+
 std::string Platform::ProgramFilesRoot() {
     return "/opt/";
 }

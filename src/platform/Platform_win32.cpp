@@ -110,6 +110,10 @@ std::size_t Platform::FileNameLength(const std::string& name) {
     return Widen(name).size();
 }
 
+bool Platform::RestrictLibrarySearch() {
+    return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+}
+
 std::string Platform::ProgramFilesRoot() {
     // The literal folder, not the system's program-files setting.
     return "C:\\Program Files\\";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 
@@ -18,23 +19,28 @@ using KvTest::TempFolder;
 
 namespace {
 
-// Stands in for the system's consent prompt: answers from a script, and really starts the
-// package for a scripted "Started" with a handle.
+// Stands in for the system's consent prompt: answers from a script after the time the script
+// gives (on a clock of its own), and really starts the package for a scripted "Started" with
+// a handle.
 class ScriptedInstaller : public Installer {
 public:
     struct Answer {
         ElevatedLaunchResult result;
         unsigned long error;
         bool withHandle;
+        int afterMs = 0;
     };
     std::deque<Answer> answers;
     int launches = 0;
 
 protected:
+    std::chrono::steady_clock::time_point Now() const override { return m_clock; }
+
     ElevatedLaunch LaunchPackage(const wxString& packagePath, const wxString& parameters) override {
         ++launches;
         const Answer answer = answers.front();
         answers.pop_front();
+        m_clock += std::chrono::milliseconds(answer.afterMs);
         if (answer.result == ElevatedLaunchResult::Started && answer.withHandle) {
             return Installer::LaunchPackage(packagePath, parameters);
         }
@@ -43,6 +49,31 @@ protected:
         launch.error = answer.error;
         return launch;
     }
+
+private:
+    std::chrono::steady_clock::time_point m_clock;
+};
+
+// Stands in for pkexec: answers "dismissed" at once, as where a policy denies elevation,
+// counting the prompts in a file; from the fourth prompt on it answers "refused", so a
+// launch that keeps asking ends too.
+struct DismissingHelper {
+    explicit DismissingHelper(const TempFolder& folder)
+        : path(folder / "pkexec"), count(folder / "prompts") {
+        TempFolder::WriteFile(path, "#!/bin/sh\nn=$(($(cat '" + count +
+                                        "' 2>/dev/null || echo 0) + 1))\n"
+                                        "echo $n > '" +
+                                        count +
+                                        "'\n"
+                                        "[ $n -gt 3 ] && exit 127\nexit 126\n");
+        ::chmod(path.c_str(), 0700);
+        Platform::SetElevationHelper(path);
+    }
+    ~DismissingHelper() { Platform::SetElevationHelper(""); }
+    int Prompts() const { return std::stoi(TempFolder::ReadFile(count)); }
+
+    const std::string path;
+    const std::string count;
 };
 
 // The package's exit code cannot be read for the first few polls.
@@ -93,14 +124,65 @@ TEST_F(InstallerTest, APackageHeldBrieflyAfterItsEndIsDeleted) {
 
 TEST_F(InstallerTest, DeclinedConsentIsAskedAgainAtOnce) {
     ScriptedInstaller installer;
-    installer.answers = {{ElevatedLaunchResult::Declined, 1223, false},
-                         {ElevatedLaunchResult::Declined, 1223, false},
+    installer.answers = {{ElevatedLaunchResult::Declined, 1223, false, 4000},
+                         {ElevatedLaunchResult::Declined, 1223, false, 2500},
                          {ElevatedLaunchResult::Started, 0, true}};
     ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
     EXPECT_EQ(installer.launches, 3);
     EXPECT_EQ(CountInLog("Getting user permission timed out, retry"), 2);
     ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
     EXPECT_TRUE(m_events.failures.empty());
+}
+
+// A decline that comes back in under a second twice in a row is a policy's, not a person's:
+// the installation fails with "permission denied" instead of asking without end. A slow
+// decline is a person's and is asked again. Each script ends in a launch failure, so a launch
+// that keeps asking ends too.
+TEST_F(InstallerTest, DeclinesFasterThanAPersonTwiceInARowEndTheLaunch) {
+    const struct {
+        const char* name;
+        std::vector<int> declineMs;
+        int launches;
+        int failure;
+    } table[] = {
+        {"two instant declines", {0, 0, 0}, 2, PermissionDenied},
+        {"just under a second", {999, 999}, 2, PermissionDenied},
+        {"a person declining slowly", {3000, 1000, 5000}, 4, SystemError},
+        {"instant declines not in a row", {0, 2000, 0, 2000, 0}, 6, SystemError},
+        {"a slow decline, then two instant ones", {2000, 0, 0, 0}, 3, PermissionDenied},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        NewRun();
+        KvTest::InstallEventLog events;
+        ScriptedInstaller installer;
+        for (const int ms : row.declineMs) {
+            installer.answers.push_back({ElevatedLaunchResult::Declined, 1223, false, ms});
+        }
+        installer.answers.push_back({ElevatedLaunchResult::Failed, 5, false});
+        const int retriesBefore = CountInLog("Getting user permission timed out, retry");
+        EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &events));
+        EXPECT_EQ(installer.launches, row.launches);
+        EXPECT_EQ(CountInLog("Getting user permission timed out, retry") - retriesBefore,
+                  row.launches - 1);
+        KvTest::PumpEvents(50);
+        EXPECT_EQ(events.failures, std::vector<int>{row.failure});
+    }
+    EXPECT_EQ(CountInLog("Install fail! ErrorCode: 304 (Permission denied)"), 3);
+    EXPECT_EQ(CountInLog("Elevation declined at once 2 times in a row, denied by policy"), 3);
+    EXPECT_EQ(CountInLog("install fail, elevation denied by policy"), 3) << "install events";
+}
+
+// The same through the system's own prompt: an elevation helper that answers "dismissed" at
+// once is asked twice, not without end.
+TEST_F(InstallerTest, ElevationHelperDismissingAtOnceIsAskedTwice) {
+    const DismissingHelper helper(m_root);
+    Installer installer;
+    EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &m_events));
+    EXPECT_EQ(helper.Prompts(), 2);
+    KvTest::PumpEvents(50);
+    EXPECT_EQ(m_events.failures, std::vector<int>{PermissionDenied});
+    EXPECT_EQ(CountInLog("Getting user permission timed out, retry"), 1) << NewLog();
 }
 
 // A launch that fails, or that gives nothing to watch, ends at once with the system error:

@@ -14,9 +14,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.request
+
+from wine_desktop import PrivateDisplay, wait_for, windows_path
 
 BUILD = os.environ["KV_WINDOWS_BUILD"]
 SOURCE = os.environ["KV_SOURCE_DIR"]
@@ -39,44 +40,6 @@ BUTTON_TOP = 520
 TEXT_AREA = (280, 40, 826, 510)
 INSTALL_TEXT_AREA = (0, 410, 826, 576)
 PANEL_GREY = (48, 51, 55)
-
-
-def wait_for(condition, seconds, step=0.1):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            return value
-        time.sleep(step)
-
-
-def windows_path(path):
-    # Z: is wine's drive for the Linux root.
-    return "Z:" + path.replace("/", "\\")
-
-
-class PrivateDisplay:
-    """An Xvfb of our own, so clicks and screenshots meet nobody else's windows."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1200x24",
-             "-nolisten", "tcp", "-nolock"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as answer:
-            number = answer.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
 
 
 class Vendor:

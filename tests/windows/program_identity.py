@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""What the built PilvoInstaller.exe declares to Windows, read back from its resources: its
+manifest (execution level, supported systems, common controls, processor, no DPI awareness
+yet), the toolkit's resources beside it, and the version resource Properties shows.
+
+Run by CTest from the Windows build tree; the environment names the build tree and the
+project's version."""
+import os
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import pe_resources
+from pe_resources import Program
+
+BUILD = os.environ["KV_WINDOWS_BUILD"]
+VERSION = os.environ["KV_VERSION"]
+INSTALLER = os.path.join(BUILD, "PilvoInstaller.exe")
+
+ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
+ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
+WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
+COMMON_CONTROLS = "Microsoft.Windows.Common-Controls"
+
+
+def four_numbers(version):
+    parts = version.split(".")
+    return ".".join(parts + ["0"] * (4 - len(parts)))
+
+
+class ProgramIdentity(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program(INSTALLER)
+
+    def manifest(self):
+        manifests = self.program.named(pe_resources.RT_MANIFEST)
+        # One manifest, the one the loader reads for a program (id 1): the toolkit's is gone.
+        self.assertEqual([1], list(manifests))
+        languages = manifests[1]
+        self.assertEqual(1, len(languages))
+        return ElementTree.fromstring(next(iter(languages.values())))
+
+    def test_the_manifest_declares_what_the_program_needs(self):
+        manifest = self.manifest()
+        identity = manifest.find("{%s}assemblyIdentity" % ASM_V1)
+        self.assertIsNotNone(identity)
+        self.assertEqual(self.program.machine, identity.get("processorArchitecture"))
+        self.assertEqual(four_numbers(VERSION), identity.get("version"))
+
+        levels = manifest.findall(".//{%s}requestedExecutionLevel" % ASM_V3)
+        self.assertEqual([("asInvoker", "false")], [(e.get("level"), e.get("uiAccess"))
+                                                    for e in levels])
+
+        systems = [e.get("Id") for e in manifest.iter("{%s}supportedOS" % COMPATIBILITY)]
+        self.assertEqual([WINDOWS_10_AND_11], systems)
+
+        dependencies = [e for e in manifest.iter("{%s}assemblyIdentity" % ASM_V1)
+                        if e.get("name") == COMMON_CONTROLS]
+        self.assertEqual(1, len(dependencies))
+        self.assertEqual("6.0.0.0", dependencies[0].get("version"))
+        self.assertEqual("6595b64144ccf1df", dependencies[0].get("publicKeyToken"))
+        self.assertIn(dependencies[0].get("processorArchitecture"), [self.program.machine, "*"])
+
+    def test_the_manifest_declares_no_dpi_awareness_yet(self):
+        names = {e.tag.split("}")[-1] for e in self.manifest().iter()}
+        self.assertFalse(names & {"dpiAware", "dpiAwareness"}, names)
+
+    def test_the_icon_and_the_toolkits_resources_are_kept(self):
+        # The shell shows the first icon group in the order of names: ours.
+        icons = self.program.named(pe_resources.RT_GROUP_ICON)
+        self.assertEqual("AAA_PILVO", sorted(n for n in icons if isinstance(n, str))[0])
+        self.assertIn("WXCURSOR_HAND", self.program.named(pe_resources.RT_GROUP_CURSOR))
+        self.assertIn("WXBITMAP_STD_COLOURS", self.program.named(pe_resources.RT_BITMAP))
+
+    def test_the_version_resource_names_the_program(self):
+        versions = self.program.named(pe_resources.RT_VERSION)
+        self.assertEqual([1], list(versions))
+        key, fixed, children = pe_resources.version_node(next(iter(versions[1].values())))
+        self.assertEqual("VS_VERSION_INFO", key)
+        self.assertEqual((four_numbers(VERSION),) * 2, pe_resources.fixed_versions(fixed))
+
+        blocks = {k: nodes for k, _, nodes in children}
+        tables = blocks["StringFileInfo"]
+        self.assertEqual(1, len(tables))
+        table_key, _, entries = tables[0]
+        strings = {k: v for k, v, _ in entries}
+        self.assertEqual({
+            "CompanyName": "Pilvo Software",
+            "ProductName": "Pilvo",
+            "FileDescription": "Pilvo web installer",
+            "FileVersion": four_numbers(VERSION),
+            "ProductVersion": four_numbers(VERSION),
+            "OriginalFilename": "PilvoInstaller.exe",
+            "InternalName": "PilvoInstaller",
+        }, {k: v for k, v in strings.items() if k != "LegalCopyright"})
+        self.assertRegex(strings.get("LegalCopyright", ""), r"^Copyright \(C\) \d{4} Pilvo")
+
+        # Properties shows the strings of the language and code page the translation names.
+        (_, translation, _), = blocks["VarFileInfo"]
+        language, code_page = int.from_bytes(translation[:2], "little"), \
+            int.from_bytes(translation[2:4], "little")
+        self.assertEqual("%04X%04X" % (language, code_page), table_key.upper())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,43 @@
+"""What the tests of the Windows program share: a private X server for the program's windows,
+waiting with a deadline, and wine's name for a Linux path."""
+import os
+import subprocess
+import time
+
+
+def wait_for(condition, seconds, step=0.1):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
+
+
+def windows_path(path):
+    # Z: is wine's drive for the Linux root.
+    return "Z:" + path.replace("/", "\\")
+
+
+class PrivateDisplay:
+    """An Xvfb of our own, so clicks and screenshots meet nobody else's windows."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1200x24",
+             "-nolisten", "tcp", "-nolock"],
+            pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as answer:
+            number = answer.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
