@@ -345,7 +345,7 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
     const wxString message = wxString::Format("%s(%s : %d)", lang->GetText(kLostPackage),
                                               lang->GetText("Error"), m_iUrlFailureCode);
     KV_LOG_DEBUG("strErrorMsg: %s", message);
-    // However it is closed (OK, Escape, the window's close box), the address will not come
+    // However it is closed (OK, the window's close box, Alt+F4), the address will not come
     // and the page behind it would be left with nothing but Quit: every way out is OK.
     if (!ShowFailureNotice(page, message)) {
         return;

@@ -274,7 +274,7 @@ TEST_F(ServerApiTest, SixFailuresBackOffThenReportOnceAndOfferThePreviousDownloa
     EXPECT_EQ((*install)["$properties"]["action_type"], "GotoWeb");
 }
 
-// Escape or the window's close box instead of OK: the address will still never come, so the
+// The window's close box or Alt+F4 instead of OK: the address will still never come, so the
 // notice ends the same way.
 TEST_F(ServerApiTest, ClosingTheNoticeAnyOtherWayDoesWhatOkDoes) {
     vendor.Script(kUrlPath, {LocalVendor::Answer(503, "busy", 6)});

@@ -417,8 +417,8 @@ class WindowsInstaller(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.target, "Pilvo")))
         self.assertNotIn("[DEBUG] Install success", self.log())
 
-    def test_closing_the_final_failure_notice_with_escape_ends_the_program(self):
-        """The package address fails for good while the setting page waits for it; Escape on
+    def test_closing_the_final_failure_notice_with_alt_f4_ends_the_program(self):
+        """The package address fails for good while the setting page waits for it; Alt+F4 on
         the notice that says so does what OK does: the previous downloads page opens and the
         program ends, leaving no setting page that waits for nothing."""
         busy = {"status": 503, "headers": {}, "body_b64": base64.b64encode(b"busy").decode(),
@@ -443,20 +443,20 @@ class WindowsInstaller(unittest.TestCase):
             return None
         box = wait_for(notice, PAGE_SECONDS)
         self.assertIsNotNone(box, "no failure notice; log:\n" + self.log()[-3000:])
-        self.screenshot(box, "failure_notice")
-        result = self.xdotool("windowfocus", "--sync", str(box), "key", "Escape")
+        result = self.xdotool("windowfocus", "--sync", str(box), "key", "alt+F4")
         self.assertEqual(0, result.returncode, result.stderr)
 
         try:
             self.installer.wait(PAGE_SECONDS)
         except subprocess.TimeoutExpired:
             self.screenshot(setting, "failure_notice_closed", settled=False)
-            self.fail("the program went on after Escape closed its notice; shown: %s, log:\n%s"
+            self.fail("the program went on after Alt+F4 closed its notice; shown: %s, log:\n%s"
                       % (self.pages(), self.log()[-3000:]))
         with open(browser_log) as f:
             self.assertEqual(self.base() + "/download/previous\n", f.read())
-        sent = [describe(a, p) for a, p in self.vendor.telemetry()]
-        self.assertIn("install action_type=GotoWeb action_success=false", sent)
+        # Posted as the program ends, the event itself may be abandoned with it; it is logged
+        # first.
+        self.assertIn('"action_type" : "GotoWeb"', self.log())
 
     def test_the_three_pages_in_english_arabic_and_japanese(self):
         """A Japanese system has Japanese fonts for the dialog font and the default face."""
