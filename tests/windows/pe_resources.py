@@ -1,5 +1,6 @@
-"""The resources of a Windows program, read straight from its file (PE/COFF), and the parts
-of a version resource: enough to check what a built program declares without running it."""
+"""The resources and the imported libraries of a Windows program, read straight from its file
+(PE/COFF), and the parts of a version resource: enough to check what a built program declares
+without running it."""
 import struct
 
 RT_CURSOR, RT_BITMAP, RT_ICON, RT_GROUP_CURSOR, RT_GROUP_ICON = 1, 2, 3, 12, 14
@@ -20,6 +21,7 @@ class Program:
         optional = pe + 24
         magic = struct.unpack_from("<H", self.data, optional)[0]
         directories = optional + (112 if magic == 0x20B else 96)
+        self.import_rva = struct.unpack_from("<I", self.data, directories + 1 * 8)[0]
         self.resource_rva = struct.unpack_from("<I", self.data, directories + 2 * 8)[0]
         self.sections = []
         for i in range(sections):
@@ -33,6 +35,23 @@ class Program:
             if start <= rva < start + size:
                 return raw + rva - start
         raise ValueError("address %#x is in no section" % rva)
+
+    def _text(self, rva):
+        start = self._offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def imported_libraries(self):
+        """The DLLs the loader resolves before the program's first instruction, as named in
+        the import directory."""
+        names = []
+        at = self._offset(self.import_rva) if self.import_rva else None
+        while at is not None:
+            lookup, _, _, name, thunks = struct.unpack_from("<5I", self.data, at)
+            if not (lookup or name or thunks):
+                break
+            names.append(self._text(name))
+            at += 20
+        return names
 
     def _directory(self, at):
         """{id or name: subtree or bytes} of the resource directory at this offset."""

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the built PilvoInstaller.exe declares to Windows, read back from its resources: its
 manifest (execution level, supported systems, common controls, processor, no DPI awareness
-yet), the toolkit's resources beside it, and the version resource Properties shows.
+yet), the toolkit's resources beside it, the version resource Properties shows, and the
+libraries the loader resolves before the program runs.
 
 Run by CTest from the Windows build tree; the environment names the build tree and the
 project's version."""
@@ -10,6 +11,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import pe_resources
+from known_dlls import is_known
 from pe_resources import Program
 
 BUILD = os.environ["KV_WINDOWS_BUILD"]
@@ -72,6 +74,13 @@ class ProgramIdentity(unittest.TestCase):
         self.assertEqual("AAA_PILVO", sorted(n for n in icons if isinstance(n, str))[0])
         self.assertIn("WXCURSOR_HAND", self.program.named(pe_resources.RT_GROUP_CURSOR))
         self.assertIn("WXBITMAP_STD_COLOURS", self.program.named(pe_resources.RT_BITMAP))
+
+    def test_the_loader_resolves_only_known_system_libraries(self):
+        # Any other library must be delay-loaded: resolved before WinMain restricts library
+        # search, it would be taken from the program's folder first.
+        imported = self.program.imported_libraries()
+        self.assertIn("KERNEL32.dll", imported)
+        self.assertEqual([], [name for name in imported if not is_known(name)])
 
     def test_the_version_resource_names_the_program(self):
         versions = self.program.named(pe_resources.RT_VERSION)

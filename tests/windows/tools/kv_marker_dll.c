@@ -1,10 +1,15 @@
-/* A library that leaves a mark when a process loads it: the file named by KV_MARKER_FILE,
- * holding the path of the program that loaded it. Planted beside a program under the name of
- * a system library, it shows whether the program took it from its own folder. */
+/* A library that leaves a mark when a process loads it: a line appended to the file named by
+ * KV_MARKER_FILE, with the path of the program that loaded it and its own. Planted beside a
+ * program under the names of system libraries, it shows which the program took from its own
+ * folder. */
 #include <windows.h>
 
+static void Append(HANDLE file, const char* text, DWORD size) {
+    DWORD written = 0;
+    WriteFile(file, text, size, &written, NULL);
+}
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-    (void)instance;
     (void)reserved;
     if (reason != DLL_PROCESS_ATTACH) {
         return TRUE;
@@ -14,22 +19,23 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (length == 0 || length >= MAX_PATH) {
         return TRUE;
     }
-    HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileW(marker, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return TRUE;
     }
-    char program[MAX_PATH];
-    const DWORD size = GetModuleFileNameA(NULL, program, MAX_PATH);
-    DWORD written = 0;
-    WriteFile(file, program, size, &written, NULL);
+    char path[MAX_PATH];
+    Append(file, path, GetModuleFileNameA(NULL, path, MAX_PATH));
+    Append(file, " loaded ", 8);
+    Append(file, path, GetModuleFileNameA(instance, path, MAX_PATH));
+    Append(file, "\r\n", 2);
     CloseHandle(file);
     return TRUE;
 }
 
 /* For rundll32, which loads the library by its path. */
-__declspec(dllexport) void CALLBACK KvMarkerLoad(HWND window, HINSTANCE instance, LPSTR line,
-                                                 int show) {
+__declspec(dllexport) void CALLBACK
+    KvMarkerLoad(HWND window, HINSTANCE instance, LPSTR line, int show) {
     (void)window;
     (void)instance;
     (void)line;
