@@ -29,19 +29,68 @@ std::string Hex(unsigned long value) {
     return buf;
 }
 
+// The first signer of a verified file, with its certificate; nulls when there is none.
+struct Signer {
+    CRYPT_PROVIDER_DATA* provider = nullptr;
+    CRYPT_PROVIDER_SGNR* signer = nullptr;
+    PCCERT_CONTEXT cert = nullptr;
+};
+
+Signer FirstSigner(HANDLE stateData) {
+    Signer found;
+    found.provider = WTHelperProvDataFromStateData(stateData);
+    found.signer =
+        found.provider ? WTHelperGetProvSignerFromChain(found.provider, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* cert =
+        found.signer ? WTHelperGetProvCertFromChain(found.signer, 0) : nullptr;
+    found.cert = cert ? cert->pCert : nullptr;
+    return found;
+}
+
 // The display name of the certificate that signed the file, as the consent prompt shows it.
-std::string SignerName(HANDLE stateData) {
-    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(stateData);
-    CRYPT_PROVIDER_SGNR* signer =
-        provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT* cert = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-    if (!cert || !cert->pCert) {
+std::string SignerName(const Signer& signer) {
+    if (!signer.cert) {
         return std::string();
     }
     wchar_t name[512];
-    const DWORD n = CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name,
+    const DWORD n = CertGetNameStringW(signer.cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name,
                                        sizeof(name) / sizeof(name[0]));
     return n > 1 ? Narrow(std::wstring(name, n - 1)) : std::string();
+}
+
+// Empty when the signer's certificate chains to a root the system trusts; otherwise why not.
+// WinVerifyTrust does not refuse every untrusted root (wine's accepts a self-signed signer), so
+// the chain is built and checked here as well. Revocation is not asked for: the package check
+// must not depend on reaching a revocation server.
+std::string VerifySignerChain(const Signer& signer) {
+    if (!signer.cert) {
+        return "no signer certificate";
+    }
+    // The certificates the signature carries may hold the intermediates.
+    HCERTSTORE carried = signer.provider->chStores > 0 ? signer.provider->pahStores[0] : nullptr;
+    CERT_CHAIN_PARA chainPara = {};
+    chainPara.cbSize = sizeof(chainPara);
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    // At the time WinVerifyTrust judged the signature by (a time stamp's, else now); never
+    // over the network.
+    if (!CertGetCertificateChain(nullptr, signer.cert, &signer.signer->sftVerifyAsOf, carried,
+                                 &chainPara, CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL, nullptr,
+                                 &chain)) {
+        return "certificate chain not built (" + Hex(GetLastError()) + ")";
+    }
+    CERT_CHAIN_POLICY_PARA policyPara = {};
+    policyPara.cbSize = sizeof(policyPara);
+    CERT_CHAIN_POLICY_STATUS policyStatus = {};
+    policyStatus.cbSize = sizeof(policyStatus);
+    const BOOL checked =
+        CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain, &policyPara, &policyStatus);
+    CertFreeCertificateChain(chain);
+    if (!checked) {
+        return "certificate chain not checked (" + Hex(GetLastError()) + ")";
+    }
+    return policyStatus.dwError == 0
+               ? std::string()
+               : "certificate chain not trusted (" + Hex(policyStatus.dwError) + ")";
 }
 
 // Empty when the file carries a trusted signature by the publisher; otherwise why not.
@@ -69,10 +118,10 @@ std::string VerifySignature(const std::wstring& path, HANDLE file, const std::st
                       ? "not signed"
                       : "signature not trusted (" + Hex(static_cast<unsigned long>(status)) + ")";
     } else {
-        const std::string signer = SignerName(data.hWVTStateData);
-        if (signer != publisher) {
-            problem = "signed by \"" + signer + "\", not by \"" + publisher + "\"";
-        }
+        const Signer signer = FirstSigner(data.hWVTStateData);
+        const std::string name = SignerName(signer);
+        problem = name == publisher ? VerifySignerChain(signer)
+                                    : "signed by \"" + name + "\", not by \"" + publisher + "\"";
     }
     return problem;
 }

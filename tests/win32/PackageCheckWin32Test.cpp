@@ -49,6 +49,8 @@ TEST(Win32PackageCheck, OnlyAnIntactSignatureByThePublisherIsTrusted) {
         {"signed-other.exe", false,
          "signed by \"Other Corp\", not by \"" KV_PACKAGE_PUBLISHER "\""},
         {"signed-tampered.exe", false, "signature not trusted"},
+        // The publisher's name alone is not enough: the certificate must chain to a trusted root.
+        {"signed-self.exe", false, "not trusted"},
         {"missing.exe", false, "cannot be opened (error 2)"},
     };
     for (const auto& row : table) {
