@@ -2,11 +2,13 @@
 """What the built PilvoInstaller.exe declares to Windows, read back from its resources: its
 manifest (execution level, supported systems, common controls, processor, no DPI awareness
 yet), the toolkit's resources beside it, the version resource Properties shows, and the
-libraries the loader resolves before the program runs.
+libraries the loader resolves before the program runs, and its signature.
 
 Run by CTest from the Windows build tree; the environment names the build tree and the
 project's version."""
 import os
+import re
+import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -16,6 +18,10 @@ from pe_resources import Program
 
 BUILD = os.environ["KV_WINDOWS_BUILD"]
 VERSION = os.environ["KV_VERSION"]
+PUBLISHER = os.environ["KV_PACKAGE_PUBLISHER"]
+# The roots the program's signer must chain to: the tree's test root, unless the build was
+# given a real certificate.
+SIGNER_ROOTS = os.environ["KV_SIGNER_ROOTS"]
 INSTALLER = os.path.join(BUILD, "PilvoInstaller.exe")
 
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
@@ -81,6 +87,16 @@ class ProgramIdentity(unittest.TestCase):
         imported = self.program.imported_libraries()
         self.assertIn("KERNEL32.dll", imported)
         self.assertEqual([], [name for name in imported if not is_known(name)])
+
+    def test_the_program_is_signed_by_the_publisher(self):
+        verified = subprocess.run(["osslsigncode", "verify", "-CAfile", SIGNER_ROOTS,
+                                   "-in", INSTALLER], capture_output=True, text=True, timeout=60)
+        report = verified.stdout + verified.stderr
+        self.assertEqual(0, verified.returncode, report)
+        self.assertIn("Signature verification: ok", report)
+        signer = re.search(r"Signer's certificate:\s*-+\s*Signer #0:\s*Subject: (.*)", report)
+        self.assertIsNotNone(signer, report)
+        self.assertRegex(signer.group(1), r"CN\s*=\s*%s$" % re.escape(PUBLISHER))
 
     def test_the_version_resource_names_the_program(self):
         versions = self.program.named(pe_resources.RT_VERSION)
