@@ -190,12 +190,29 @@ void Installer::StartProduct() {
     if (!FileManager::GetInstance()->IsPathExist(product)) {
         return;
     }
+    if (StartedForDesktopUser(product)) {
+        return;
+    }
     // The argument form keeps a folder with blanks in one piece.
     const wxWCharBuffer program = product.wc_str();
     const wchar_t* argv[] = {program.data(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC) == 0) {
         KV_LOG_DEBUG("Open fail. ");
     }
+}
+
+bool Installer::StartedForDesktopUser(const wxString& product) {
+    std::string error;
+    const DesktopStart start = Platform::StartAsDesktopUser(
+        product.utf8_string(), ConfigManager::GetInstance()->GetInstallPath().utf8_string(),
+        &error);
+    if (start == DesktopStart::Started) {
+        KV_LOG_DEBUG("Product started by the desktop's shell");
+    } else if (start == DesktopStart::Failed) {
+        // Not with our administrator rights instead: the user starts it from its shortcut.
+        KV_LOG_ERROR("Product not started: the desktop's shell could not start it: %s", error);
+    }
+    return start != DesktopStart::NotNeeded;
 }
 
 void Installer::DeletePackage() {

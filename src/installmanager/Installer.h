@@ -57,6 +57,9 @@ private:
     void HandleInstallFail(int code);
     void ResetState();
     void StartProduct();
+    // When we run elevated the desktop's shell starts the product, never we ourselves: true
+    // when that way was taken, whether or not it worked.
+    static bool StartedForDesktopUser(const wxString& product);
     void DeletePackage();
     void Post(const wxEventType& type, int value);
 

@@ -385,8 +385,12 @@ class WindowsInstaller(unittest.TestCase):
 
         folder = os.path.join(self.target, "Pilvo")
         self.assertTrue(os.path.exists(os.path.join(folder, "Pilvo.exe")))
-        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(folder, "pilvo-started.txt")),
-                                 20), "the installed product was not started")
+        started = os.path.join(folder, "pilvo-started.txt")
+        self.assertTrue(wait_for(lambda: os.path.exists(started), 20),
+                        "the installed product was not started")
+        # Wine's programs run elevated; the product must not inherit that from the installer.
+        with open(started, encoding="utf-8") as f:
+            self.assertIn(", parent explorer.exe", f.read())
         self.assertFalse(os.path.exists(os.path.join(self.temp_dir(), PACKAGE)),
                          "the package was not deleted")
 
