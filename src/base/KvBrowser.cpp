@@ -7,6 +7,7 @@
 
 #include "KvBuildConfig.h"
 #include "base/KvLogger.h"
+#include "platform/Platform.h"
 
 namespace KvDownloader {
 
@@ -42,6 +43,17 @@ bool OpenInBrowser(const wxString& url) {
         return true;
     }
     wxBusyCursor busy;
+    std::string error;
+    switch (Platform::StartAsDesktopUser(url.utf8_string(), std::string(), &error)) {
+        case DesktopStart::Started:
+            return true;
+        case DesktopStart::Failed:
+            // Never a browser with our administrator rights: whatever it downloads would have them.
+            KV_LOG_ERROR("Failed to open the browser as the desktop user: %s (%s)", url, error);
+            return false;
+        case DesktopStart::NotNeeded:
+            break;
+    }
     const bool opened = wxLaunchDefaultBrowser(url);
     if (!opened) {
         KV_LOG_ERROR("Failed to open the browser: %s", url);

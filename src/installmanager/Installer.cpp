@@ -31,6 +31,8 @@ const char kProductExe[] = "Pilvo.exe";
 // from a policy that denies elevation, and asking again would only spin.
 const std::chrono::milliseconds kInstantDecline(1000);
 const int kInstantDeclinesToGiveUp = 2;
+// Between two prompts: time for a person to reach the page instead.
+const int kPromptGapMs = 1000;
 
 }  // namespace
 
@@ -58,9 +60,6 @@ bool Installer::StartInstall(const wxString& packagePath, const wxString& instal
         m_pProcess->SetState(InstallProcess::Idle);
         return false;
     }
-    m_pTimer = std::make_unique<wxTimer>();
-    m_pTimer->Bind(wxEVT_TIMER, &Installer::OnInstallTimer, this);
-    m_pTimer->Start(KvTimings::Ms(kTickMs), wxTIMER_CONTINUOUS);
     return true;
 }
 
@@ -77,50 +76,71 @@ ElevatedLaunch Installer::LaunchPackage(const wxString& packagePath, const wxStr
 }
 
 bool Installer::RunInstaller(const wxString& packagePath, const wxString& installPath) {
-    const wxString parameters = " /S /CUSTOM_INSTALL_DIR=\"" + installPath + "\"";
     // Held until the launch returns, so the file checked is the file started.
-    PackageCheck check(packagePath, ConfigManager::GetInstance()->GetDownloadURL());
-    if (!check.IsTrusted()) {
-        KV_LOG_ERROR("Install refused, package not trusted: %s", check.GetReason());
-        FailLaunch(ExecuteInstallerFailed, "install refused: " + check.GetReason());
+    m_pCheck =
+        std::make_unique<PackageCheck>(packagePath, ConfigManager::GetInstance()->GetDownloadURL());
+    if (!m_pCheck->IsTrusted()) {
+        KV_LOG_ERROR("Install refused, package not trusted: %s", m_pCheck->GetReason());
+        FailLaunch(ExecuteInstallerFailed, "install refused: " + m_pCheck->GetReason());
+        m_pCheck.reset();
         return false;
     }
-    return LaunchTrusted(packagePath, parameters);
+    m_strPackagePath = packagePath;
+    m_strParameters = " /S /CUSTOM_INSTALL_DIR=\"" + installPath + "\"";
+    m_iInstantDeclines = 0;
+    return LaunchTrusted();
 }
 
-bool Installer::LaunchTrusted(const wxString& packagePath, const wxString& parameters) {
-    int instantDeclines = 0;
-    for (;;) {
-        KV_LOG_DEBUG("install command : %s %s", packagePath, parameters);
-        const auto asked = Now();
-        const ElevatedLaunch launch = LaunchPackage(packagePath, parameters);
-        if (launch.result == ElevatedLaunchResult::Declined) {
-            instantDeclines = Now() - asked < kInstantDecline ? instantDeclines + 1 : 0;
-            if (instantDeclines == kInstantDeclinesToGiveUp) {
-                KV_LOG_ERROR("Elevation declined at once %d times in a row, denied by policy",
-                             instantDeclines);
-                FailLaunch(PermissionDenied, "install fail, elevation denied by policy");
-                return false;
-            }
-            KV_LOG_ERROR("Getting user permission timed out, retry");
-            continue;
-        }
-        if (launch.result == ElevatedLaunchResult::Failed) {
-            const int error = static_cast<int>(launch.error);
-            FailLaunch(SystemError, wxString::Format("install fail, code: %d", error));
-            KV_LOG_ERROR("Install fial. error:%d", error);
-            return false;
-        }
-        m_hProcess.reset(launch.process);
-        KV_LOG_DEBUG("install process:%p", static_cast<void*>(m_hProcess.get()));
-        if (!m_hProcess) {
-            // Without a handle the end of the package can never be seen.
-            KV_LOG_ERROR("Install started without a process handle, cannot watch it");
-            FailLaunch(SystemError, "install fail, no process handle");
-            return false;
-        }
-        return true;
+bool Installer::LaunchTrusted() {
+    KV_LOG_DEBUG("install command : %s %s", m_strPackagePath, m_strParameters);
+    const auto asked = Now();
+    const ElevatedLaunch launch = LaunchPackage(m_strPackagePath, m_strParameters);
+    if (launch.result == ElevatedLaunchResult::Declined) {
+        return HandleDecline(Now() - asked);
     }
+    m_pCheck.reset();
+    if (launch.result == ElevatedLaunchResult::Failed) {
+        const int error = static_cast<int>(launch.error);
+        FailLaunch(SystemError, wxString::Format("install fail, code: %d", error));
+        KV_LOG_ERROR("Install fial. error:%d", error);
+        return false;
+    }
+    m_hProcess.reset(launch.process);
+    KV_LOG_DEBUG("install process:%p", static_cast<void*>(m_hProcess.get()));
+    if (!m_hProcess) {
+        // Without a handle the end of the package can never be seen.
+        KV_LOG_ERROR("Install started without a process handle, cannot watch it");
+        FailLaunch(SystemError, "install fail, no process handle");
+        return false;
+    }
+    m_pTimer = std::make_unique<wxTimer>();
+    m_pTimer->Bind(wxEVT_TIMER, &Installer::OnInstallTimer, this);
+    m_pTimer->Start(KvTimings::Ms(kTickMs), wxTIMER_CONTINUOUS);
+    return true;
+}
+
+bool Installer::HandleDecline(std::chrono::steady_clock::duration answeredIn) {
+    m_iInstantDeclines = answeredIn < kInstantDecline ? m_iInstantDeclines + 1 : 0;
+    if (m_iInstantDeclines == kInstantDeclinesToGiveUp) {
+        KV_LOG_ERROR("Elevation declined at once %d times in a row, denied by policy",
+                     m_iInstantDeclines);
+        FailLaunch(PermissionDenied, "install fail, elevation denied by policy");
+        m_pCheck.reset();
+        return false;
+    }
+    KV_LOG_ERROR("Getting user permission timed out, retry");
+    // Asked again from the event loop, so the page can be used, and closed, in between. One
+    // timer for every prompt: the next is asked from this timer's own event.
+    if (!m_pPromptTimer) {
+        m_pPromptTimer = std::make_unique<wxTimer>();
+        m_pPromptTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!LaunchTrusted()) {
+                HandleInstallFail(m_iErrorCode);
+            }
+        });
+    }
+    m_pPromptTimer->StartOnce(KvTimings::Ms(kPromptGapMs));
+    return true;
 }
 
 void Installer::FailLaunch(int code, const wxString& reason) {
@@ -190,12 +210,29 @@ void Installer::StartProduct() {
     if (!FileManager::GetInstance()->IsPathExist(product)) {
         return;
     }
+    if (StartedForDesktopUser(product)) {
+        return;
+    }
     // The argument form keeps a folder with blanks in one piece.
     const wxWCharBuffer program = product.wc_str();
     const wchar_t* argv[] = {program.data(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC) == 0) {
         KV_LOG_DEBUG("Open fail. ");
     }
+}
+
+bool Installer::StartedForDesktopUser(const wxString& product) {
+    std::string error;
+    const DesktopStart start = Platform::StartAsDesktopUser(
+        product.utf8_string(), ConfigManager::GetInstance()->GetInstallPath().utf8_string(),
+        &error);
+    if (start == DesktopStart::Started) {
+        KV_LOG_DEBUG("Product started by the desktop's shell");
+    } else if (start == DesktopStart::Failed) {
+        // Not with our administrator rights instead: the user starts it from its shortcut.
+        KV_LOG_ERROR("Product not started: the desktop's shell could not start it: %s", error);
+    }
+    return start != DesktopStart::NotNeeded;
 }
 
 void Installer::DeletePackage() {
@@ -230,6 +267,10 @@ void Installer::ResetState() {
         m_pTimer->Stop();
         m_pTimer.reset();
     }
+    if (m_pPromptTimer) {
+        m_pPromptTimer->Stop();
+    }
+    m_pCheck.reset();
     m_pProcess->SetState(InstallProcess::Idle);
     m_hProcess.reset();
 }

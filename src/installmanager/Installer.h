@@ -13,6 +13,7 @@
 namespace KvDownloader {
 
 class InstallProcess;
+class PackageCheck;
 
 // Posted to the page that started the installation: progress carries the estimated percent
 // in its int, failure the error code in its int.
@@ -49,7 +50,9 @@ protected:
 
 private:
     bool RunInstaller(const wxString& packagePath, const wxString& installPath);
-    bool LaunchTrusted(const wxString& packagePath, const wxString& parameters);
+    bool LaunchTrusted();
+    // A declined consent prompt: asked again after a pause, or the end when a policy declines.
+    bool HandleDecline(std::chrono::steady_clock::duration answeredIn);
     void FailLaunch(int code, const wxString& reason);
     void OnInstallTimer(wxTimerEvent& event);
     int QueryInstallProgress();
@@ -57,6 +60,9 @@ private:
     void HandleInstallFail(int code);
     void ResetState();
     void StartProduct();
+    // When we run elevated the desktop's shell starts the product, never we ourselves: true
+    // when that way was taken, whether or not it worked.
+    static bool StartedForDesktopUser(const wxString& product);
     void DeletePackage();
     void Post(const wxEventType& type, int value);
 
@@ -65,6 +71,12 @@ private:
     wxWeakRef<wxEvtHandler> m_pEventSink;
     std::unique_ptr<InstallProcess> m_pProcess;
     int m_iErrorCode = 0;
+    // From the check until the launch has returned.
+    std::unique_ptr<PackageCheck> m_pCheck;
+    wxString m_strPackagePath;
+    wxString m_strParameters;
+    int m_iInstantDeclines = 0;
+    std::unique_ptr<wxTimer> m_pPromptTimer;
     OwnedProcess m_hProcess;
     // As the last poll read it; Platform::kStillActive while the package runs.
     unsigned long m_ulExitCode = Platform::kStillActive;

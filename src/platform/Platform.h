@@ -27,6 +27,13 @@ struct ElevatedLaunch {
     unsigned long error = 0;
 };
 
+// How a program or web page was handed to the signed-in user's desktop.
+enum class DesktopStart {
+    NotNeeded,  // we do not run elevated: the caller starts it as it always does
+    Started,    // the desktop's shell started it, with the desktop user's own rights
+    Failed,     // we run elevated and the desktop's shell could not start it; see the error
+};
+
 // A downloaded package held unchanged from its check until its launch; null when nothing
 // is held.
 struct PlatformPackageLock;
@@ -130,6 +137,14 @@ public:
     // stand-in; once set it is used even as root. An empty path restores the default.
     // Ignored on Windows.
     static void SetElevationHelper(const std::string& helperPath);
+    // Does this process run with rights it was given by elevation? Windows: an elevated
+    // token ("Run as administrator", an elevated parent). Always false elsewhere.
+    static bool IsElevated();
+    // When we run elevated, has the signed-in desktop's shell open a program or web address,
+    // so that it starts with the desktop user's rights rather than ours; a program starts in
+    // directory (none when empty). NotNeeded when we are not elevated, and always elsewhere.
+    static DesktopStart StartAsDesktopUser(const std::string& target, const std::string& directory,
+                                           std::string* error);
     // The exit code of an ended process, kStillActive while it runs. False when it cannot be
     // read (no handle, or the handle is broken).
     static bool GetProcessExitCode(ProcessHandle process, unsigned long* exitCode);

@@ -258,6 +258,15 @@ bool Platform::IsFileInUse(const std::string& path) {
     return inUse;
 }
 
+// There is no desktop shell to hand a program to; a program run as root keeps root.
+bool Platform::IsElevated() {
+    return false;
+}
+
+DesktopStart Platform::StartAsDesktopUser(const std::string&, const std::string&, std::string*) {
+    return DesktopStart::NotNeeded;
+}
+
 void Platform::SetElevationHelper(const std::string& helperPath) {
     std::lock_guard<std::mutex> lock(g_helperMutex);
     g_helper = helperPath;

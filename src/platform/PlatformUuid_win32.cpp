@@ -41,20 +41,6 @@ unsigned long Hex(HRESULT hres) {
     return static_cast<unsigned long>(hres);
 }
 
-// Undoes only the COM set-up this thread did itself.
-class ComScope {
-public:
-    explicit ComScope(bool owned) : m_owned(owned) {}
-    ~ComScope() {
-        if (m_owned) {
-            CoUninitialize();
-        }
-    }
-
-private:
-    bool m_owned;
-};
-
 std::string ReadUuid(IEnumWbemClassObject* enumerator, const StepLog& log) {
     IWbemClassObject* next = nullptr;
     ULONG returned = 0;

@@ -5,6 +5,7 @@
 #include <windows.h>
 // windows.h first: the other system headers build on it.
 #include <bcrypt.h>
+#include <objbase.h>
 #include <oleauto.h>
 #include <unknwn.h>
 #include <wintrust.h>
@@ -48,6 +49,22 @@ struct ComReleaser {
 };
 template <typename Interface>
 using OwnedInterface = std::unique_ptr<Interface, ComReleaser>;
+
+// Undoes only the COM set-up this thread did itself.
+class ComScope {
+public:
+    explicit ComScope(bool owned) : m_owned(owned) {}
+    ~ComScope() {
+        if (m_owned) {
+            CoUninitialize();
+        }
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool m_owned;
+};
 
 struct BstrFreer {
     void operator()(BSTR text) const { SysFreeString(text); }

@@ -12,6 +12,8 @@
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
+// windows.h first: tlhelp32.h builds on it.
+#include <tlhelp32.h>
 #else
 #include <unistd.h>
 #endif
@@ -37,6 +39,37 @@ fs::path OwnFolder(const char* argv0) {
     return fs::absolute(argv0, ec).parent_path();
 }
 
+#ifdef _WIN32
+// Which program started this one: the installer, or the desktop's shell on its behalf.
+std::string ParentName() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return "?";
+    }
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId()) {
+            parent = entry.th32ParentProcessID;
+        }
+    }
+    std::string name = "?";
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == parent) {
+            char utf8[MAX_PATH * 3] = {};
+            WideCharToMultiByte(CP_UTF8, 0, entry.szExeFile, -1, utf8, sizeof(utf8), nullptr,
+                                nullptr);
+            name = utf8;
+        }
+    }
+    CloseHandle(snapshot);
+    return name;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +87,9 @@ int main(int argc, char** argv) {
     if (const char* gl = std::getenv("GDK_GL")) {
         out << ", GDK_GL=" << gl;
     }
+#ifdef _WIN32
+    out << ", parent " << ParentName();
+#endif
     out << "\n";
     out.close();
     if (!out) {

@@ -122,15 +122,31 @@ TEST_F(InstallerTest, APackageHeldBrieflyAfterItsEndIsDeleted) {
     EXPECT_FALSE(TempFolder::Exists(m_package));
 }
 
-TEST_F(InstallerTest, DeclinedConsentIsAskedAgainAtOnce) {
+// A person's decline is asked again, from the event loop: the page works between prompts.
+TEST_F(InstallerTest, DeclinedConsentIsAskedAgainAfterThePageHadItsTurn) {
     ScriptedInstaller installer;
     installer.answers = {{ElevatedLaunchResult::Declined, 1223, false, 4000},
                          {ElevatedLaunchResult::Declined, 1223, false, 2500},
                          {ElevatedLaunchResult::Started, 0, true}};
     ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    EXPECT_EQ(installer.launches, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
     EXPECT_EQ(installer.launches, 3);
     EXPECT_EQ(CountInLog("Getting user permission timed out, retry"), 2);
-    ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
+    EXPECT_TRUE(m_events.failures.empty());
+}
+
+// Closing the page between prompts stops the installation: no prompt comes after it.
+TEST_F(InstallerTest, StoppedBetweenPromptsAsksNoMore) {
+    ScriptedInstaller installer;
+    installer.answers = {{ElevatedLaunchResult::Declined, 1223, false, 4000},
+                         {ElevatedLaunchResult::Started, 0, true}};
+    ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    installer.StopInstall();
+    KvTest::PumpEvents(200);
+    EXPECT_EQ(installer.launches, 1);
+    EXPECT_FALSE(installer.IsInstalling());
+    EXPECT_EQ(m_events.successes, 0);
     EXPECT_TRUE(m_events.failures.empty());
 }
 
@@ -161,11 +177,12 @@ TEST_F(InstallerTest, DeclinesFasterThanAPersonTwiceInARowEndTheLaunch) {
         }
         installer.answers.push_back({ElevatedLaunchResult::Failed, 5, false});
         const int retriesBefore = CountInLog("Getting user permission timed out, retry");
-        EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &events));
+        installer.StartInstall(m_package, m_folder, &events);
+        ASSERT_TRUE(PumpUntil([&] { return !events.failures.empty(); }, 20000)) << NewLog();
+        KvTest::PumpEvents(50);
         EXPECT_EQ(installer.launches, row.launches);
         EXPECT_EQ(CountInLog("Getting user permission timed out, retry") - retriesBefore,
                   row.launches - 1);
-        KvTest::PumpEvents(50);
         EXPECT_EQ(events.failures, std::vector<int>{row.failure});
     }
     EXPECT_EQ(CountInLog("Install fail! ErrorCode: 304 (Permission denied)"), 3);
@@ -178,9 +195,10 @@ TEST_F(InstallerTest, DeclinesFasterThanAPersonTwiceInARowEndTheLaunch) {
 TEST_F(InstallerTest, ElevationHelperDismissingAtOnceIsAskedTwice) {
     const DismissingHelper helper(m_root);
     Installer installer;
-    EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &m_events));
-    EXPECT_EQ(helper.Prompts(), 2);
+    installer.StartInstall(m_package, m_folder, &m_events);
+    ASSERT_TRUE(PumpUntil([&] { return !m_events.failures.empty(); }, 20000)) << NewLog();
     KvTest::PumpEvents(50);
+    EXPECT_EQ(helper.Prompts(), 2);
     EXPECT_EQ(m_events.failures, std::vector<int>{PermissionDenied});
     EXPECT_EQ(CountInLog("Getting user permission timed out, retry"), 1) << NewLog();
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Win32Text.h"
 
+using KvDownloader::DesktopStart;
 using KvDownloader::ElevatedLaunch;
 using KvDownloader::ElevatedLaunchResult;
 using KvDownloader::Narrow;
@@ -274,4 +277,28 @@ TEST(Win32Launch, AMissingProgramFails) {
     EXPECT_EQ(static_cast<unsigned long>(ERROR_FILE_NOT_FOUND), launch.error);
     unsigned long code = 0;
     EXPECT_FALSE(Platform::GetProcessExitCode(nullptr, &code));
+}
+
+// Wine gives its programs an elevated token, as "Run as administrator" does: a program we
+// start for the user must then come from the desktop's shell, not from us.
+TEST(Win32Launch, ElevatedWeHaveTheDesktopsShellStartPrograms) {
+    ASSERT_TRUE(Platform::IsElevated());
+    const std::string child = ExeDir() + "\\kv_win32_child.exe";
+    const std::wstring record = Widen(child + ".parent");
+    DeleteFileW(record.c_str());
+
+    std::string error;
+    ASSERT_EQ(DesktopStart::Started, Platform::StartAsDesktopUser(child, ExeDir(), &error))
+        << error;
+    std::wstring parent;
+    for (int i = 0; i < 200 && parent.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(child + ".parent", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        parent.assign(reinterpret_cast<const wchar_t*>(bytes.data()),
+                      bytes.size() / sizeof(wchar_t));
+    }
+    DeleteFileW(record.c_str());
+    EXPECT_EQ(L"explorer.exe", parent);
 }

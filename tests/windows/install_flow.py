@@ -216,6 +216,12 @@ class WindowsInstaller(unittest.TestCase):
     def log(self):
         return self.log_text()[self.log_start:]
 
+    def log_tail(self):
+        """The end of this test's log for a failure message, without the slide show's lines,
+        which would fill it within seconds."""
+        lines = [line for line in self.log().splitlines() if "KvImageCarousel" not in line]
+        return "\n".join(lines)[-3000:]
+
     def wine(self, *args):
         return subprocess.run([WINE_RUN] + list(args), capture_output=True, text=True,
                               env=self.environment(), timeout=60)
@@ -263,7 +269,9 @@ class WindowsInstaller(unittest.TestCase):
         env.update(self.extra_env)
         return env
 
-    def serve(self, package_file, address_delay_ms=0):
+    def serve(self, package_file, address_delay_ms=0, drip=True):
+        """Scripts the vendor's answers; with drip the package comes slowly enough for the
+        progress to be seen (about 20 s on a quiet machine, several times that on a busy one)."""
         with open(os.path.join(SIGNED, package_file), "rb") as f:
             package = f.read()
         answer = {"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}}
@@ -273,7 +281,7 @@ class WindowsInstaller(unittest.TestCase):
                    "no_length": False}
         self.vendor.control("/_fixture/reset", {})
         self.vendor.script("/v1/app/get_software", [address])
-        self.vendor.script(PACKAGE_PATH, [step(package, drip=True)])
+        self.vendor.script(PACKAGE_PATH, [step(package, drip=drip)])
 
     def start(self):
         self.installer = subprocess.Popen([WINE_RUN, INSTALLER], env=self.environment(),
@@ -295,7 +303,7 @@ class WindowsInstaller(unittest.TestCase):
                     return window
             return None
         page = wait_for(fresh, seconds)
-        self.assertIsNotNone(page, "no new page appeared; log:\n" + self.log()[-3000:])
+        self.assertIsNotNone(page, "no new page appeared; log:\n" + self.log_tail())
         met.add(page)
         return page
 
@@ -351,7 +359,7 @@ class WindowsInstaller(unittest.TestCase):
             return [w for w in self.pages() if w not in met]
         fresh = wait_for(opened, PAGE_SECONDS, step=1.0)
         self.assertTrue(fresh, "Install did not lead to the install page; log:\n" +
-                        self.log()[-3000:])
+                        self.log_tail())
         met.add(fresh[0])
         return fresh[0]
 
@@ -377,8 +385,12 @@ class WindowsInstaller(unittest.TestCase):
 
         folder = os.path.join(self.target, "Pilvo")
         self.assertTrue(os.path.exists(os.path.join(folder, "Pilvo.exe")))
-        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(folder, "pilvo-started.txt")),
-                                 20), "the installed product was not started")
+        started = os.path.join(folder, "pilvo-started.txt")
+        self.assertTrue(wait_for(lambda: os.path.exists(started), 20),
+                        "the installed product was not started")
+        # Wine's programs run elevated; the product must not inherit that from the installer.
+        with open(started, encoding="utf-8") as f:
+            self.assertIn(", parent explorer.exe", f.read())
         self.assertFalse(os.path.exists(os.path.join(self.temp_dir(), PACKAGE)),
                          "the package was not deleted")
 
@@ -406,14 +418,15 @@ class WindowsInstaller(unittest.TestCase):
             self.assertEqual(1, sent.count(expected), expected + " in " + str(sent))
 
     def test_a_package_changed_after_signing_is_refused(self):
-        self.serve("signed-tampered.exe")
+        # At full speed: this test is about the check, not the progress.
+        self.serve("signed-tampered.exe", drip=False)
         self.set_language("en")
         self.start()
         met = set()
         self.click(self.new_page(met), I_AGREE)
         self.press_install(self.new_page(met), met)
-        self.assertTrue(wait_for(lambda: "Install refused, package not trusted" in self.log(), 60),
-                        self.log()[-3000:])
+        self.assertTrue(wait_for(lambda: "Install refused, package not trusted" in self.log(), 90),
+                        self.log_tail())
         self.assertFalse(os.path.exists(os.path.join(self.target, "Pilvo")))
         self.assertNotIn("[DEBUG] Install success", self.log())
 
@@ -442,7 +455,7 @@ class WindowsInstaller(unittest.TestCase):
                     return window
             return None
         box = wait_for(notice, PAGE_SECONDS)
-        self.assertIsNotNone(box, "no failure notice; log:\n" + self.log()[-3000:])
+        self.assertIsNotNone(box, "no failure notice; log:\n" + self.log_tail())
         result = self.xdotool("windowfocus", "--sync", str(box), "key", "alt+F4")
         self.assertEqual(0, result.returncode, result.stderr)
 
@@ -451,7 +464,7 @@ class WindowsInstaller(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.screenshot(setting, "failure_notice_closed", settled=False)
             self.fail("the program went on after Alt+F4 closed its notice; shown: %s, log:\n%s"
-                      % (self.pages(), self.log()[-3000:]))
+                      % (self.pages(), self.log_tail()))
         with open(browser_log) as f:
             self.assertEqual(self.base() + "/download/previous\n", f.read())
         # Posted as the program ends, the event itself may be abandoned with it; it is logged
