@@ -27,18 +27,16 @@ INSTALLER = os.path.join(BUILD, "PilvoInstaller.exe")
 # Nothing listens here: the program's requests fail at once and stay on this machine.
 NOWHERE = "http://127.0.0.1:9"
 PAGE_SECONDS = 90
-
-
 SYSTEM32 = os.path.join(os.environ["WINEPREFIX"], "drive_c", "windows", "system32")
 
 
 def loaded_by_wines_known_dlls():
     """What wine's own copies of the KnownDLLs take through the program's search path while the
     program is loaded, before its first instruction: the libraries outside the KnownDLLs that
-    they import (wine's comdlg32 imports winspool.drv, its user32 version.dll), and uxtheme.dll,
-    which wine's user32 loads by name as it starts. Windows resolves a KnownDLL's imports as
-    known too and loads its theme library by full path, so under wine a planted copy of these
-    says nothing about the program."""
+    they import (wine's comdlg32 imports comctl32.dll and winspool.drv, its user32
+    version.dll), and uxtheme.dll, which wine's user32 loads by name as it starts. Windows
+    resolves a KnownDLL's imports as known too and loads its theme library by full path, so
+    under wine a planted copy of these says nothing about the program."""
     found = {"uxtheme.dll"}
     seen = set()
     waiting = [name.lower() for name in Program(INSTALLER).imported_libraries() if is_known(name)]
