@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/KvLogger.h"
 #include "net/WebRequestImpl.h"
 #include "net/WebResponseData.h"
 
@@ -28,10 +29,21 @@ std::string ReasonPhrase(const std::string& statusLine) {
     return reason == std::string::npos ? std::string() : Trim(statusLine.substr(reason + 1));
 }
 
+// Schannel asks the certificate's revocation servers; a TLS-inspecting proxy often blocks
+// them, and an unanswered check must not stop the install. OpenSSL checks no revocation
+// unless given lists, so there is nothing to relax.
+bool IsSchannel() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && info->ssl_version && std::strncmp(info->ssl_version, "Schannel", 8) == 0;
+}
+
+constexpr long kProxyAuthRequired = 407;
+
 }  // namespace
 
-CurlTransfer::CurlTransfer(std::shared_ptr<WebRequestImpl> request, const WebNoticePoster& post)
-    : m_request(std::move(request)), m_post(post) {}
+CurlTransfer::CurlTransfer(std::shared_ptr<WebRequestImpl> request, const WebNoticePoster& post,
+                           ProxyRoute route)
+    : m_request(std::move(request)), m_post(post), m_route(std::move(route)) {}
 
 CurlTransfer::~CurlTransfer() {
     if (m_curl) {
@@ -75,6 +87,15 @@ bool CurlTransfer::Prepare() {
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!spec.caFile.empty()) {
         set(CURLOPT_CAINFO, spec.caFile.c_str());
+    }
+    if (IsSchannel()) {
+        set(CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+    }
+    if (!m_route.proxy.empty()) {
+        set(CURLOPT_PROXY, m_route.proxy.c_str());
+        // The signed-in user's own credentials (SSPI); no password is ever asked for.
+        set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NTLM | CURLAUTH_NEGOTIATE));
+        set(CURLOPT_PROXYUSERPWD, ":");
     }
 
     const std::string method = spec.method.empty() ? (spec.hasBody ? "POST" : "GET") : spec.method;
@@ -227,6 +248,20 @@ std::string CurlTransfer::FailureText(CURLcode result, int status) const {
            std::to_string(status) + ")";
 }
 
+bool CurlTransfer::ProxyRefusedSignIn(int status) const {
+    if (m_route.proxy.empty()) {
+        return false;
+    }
+    long connectStatus = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    return connectStatus == kProxyAuthRequired || status == kProxyAuthRequired;
+}
+
+bool CurlTransfer::ShouldGoDirect(CURLcode result) const {
+    return m_route.directFallback && m_request->bytesReceived.load() == 0 &&
+           (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_PROXY);
+}
+
 std::string CurlTransfer::RefusalText() const {
     std::string where = m_request->spec.url;
     // A relative Location keeps the scheme, so only an absolute one is ever refused.
@@ -254,6 +289,15 @@ void CurlTransfer::Finish(CURLcode result) {
         notice.state = WebRequest::State_Failed;
         notice.refused = true;
         notice.error = RefusalText();
+    } else if (m_curl && ProxyRefusedSignIn(data->status)) {
+        KV_LOG_ERROR(
+            "Proxy %s refused %s: 407 Proxy Authentication Required, the user's own "
+            "sign-on was not accepted",
+            m_route.proxy.c_str(), m_request->spec.url.c_str());
+        notice.state = WebRequest::State_Failed;
+        notice.error = "The proxy " + m_route.proxy +
+                       " asks for a sign-in the installer cannot give (407 Proxy Authentication "
+                       "Required)";
     } else if ((result != CURLE_OK && !overLimit) || data->status >= 400) {
         notice.state = WebRequest::State_Failed;
         notice.error = FailureText(overLimit ? CURLE_OK : result, data->status);

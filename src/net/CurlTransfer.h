@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/ProxyChoice.h"
 #include "net/WebNotice.h"
 
 namespace KvDownloader {
@@ -23,7 +24,8 @@ public:
     static constexpr long long kPauseBytes = 4 * 1024 * 1024;
     static constexpr long long kResumeBytes = 1024 * 1024;
 
-    CurlTransfer(std::shared_ptr<WebRequestImpl> request, const WebNoticePoster& post);
+    CurlTransfer(std::shared_ptr<WebRequestImpl> request, const WebNoticePoster& post,
+                 ProxyRoute route);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -38,6 +40,8 @@ public:
     void Resume();
     // Posts the final state for curl's result.
     void Finish(CURLcode result);
+    // The proxy could not be reached, nothing came, and the route allows going direct.
+    bool ShouldGoDirect(CURLcode result) const;
 
 private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
@@ -53,9 +57,12 @@ private:
     std::string FailureText(CURLcode result, int status) const;
     // Names the address that was refused: the redirect's target, or the request's own.
     std::string RefusalText() const;
+    // The proxy wanted a sign-in the user's own credentials did not satisfy.
+    bool ProxyRefusedSignIn(int status) const;
 
     std::shared_ptr<WebRequestImpl> m_request;
     const WebNoticePoster& m_post;
+    ProxyRoute m_route;
     CURL* m_curl = nullptr;
     curl_slist* m_headerList = nullptr;
     char m_error[CURL_ERROR_SIZE] = {};

@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "base/KvLogger.h"
 #include "net/CurlTransfer.h"
+#include "net/ProxyResolver.h"
 #include "net/WebRequestImpl.h"
 
 namespace KvDownloader {
@@ -130,7 +132,12 @@ void CurlWorker::RunCommands() {
 }
 
 void CurlWorker::AddTransfer(const std::shared_ptr<WebRequestImpl>& request) {
-    auto transfer = std::make_unique<CurlTransfer>(request, m_post);
+    StartTransfer(request, ProxyResolver::Instance().RouteFor(request->spec.url));
+}
+
+void CurlWorker::StartTransfer(const std::shared_ptr<WebRequestImpl>& request,
+                               const ProxyRoute& route) {
+    auto transfer = std::make_unique<CurlTransfer>(request, m_post, route);
     if (!transfer->Prepare()) {
         transfer->Finish(CURLE_FAILED_INIT);
         return;
@@ -163,8 +170,16 @@ void CurlWorker::ReapFinished() {
         curl_easy_getinfo(handle, CURLINFO_PRIVATE, &privateData);
         auto* transfer = reinterpret_cast<CurlTransfer*>(privateData);
         curl_multi_remove_handle(m_multi, handle);
+        const std::shared_ptr<WebRequestImpl> request = transfer->Request();
+        if (transfer->ShouldGoDirect(result)) {
+            KV_LOG_INFO("Proxy unreachable for %s, going direct", request->spec.url.c_str());
+            ProxyResolver::Instance().MarkUnreachable(request->spec.url);
+            m_transfers.erase(request.get());
+            StartTransfer(request, ProxyRoute());
+            continue;
+        }
         transfer->Finish(result);
-        m_transfers.erase(transfer->Request().get());
+        m_transfers.erase(request.get());
     }
 }
 

@@ -14,6 +14,7 @@
 namespace KvDownloader {
 
 class CurlTransfer;
+struct ProxyRoute;
 struct WebRequestImpl;
 
 // The transfer thread of one session: a curl multi handle driven with curl_multi_poll, so it
@@ -47,6 +48,7 @@ private:
     void Run();
     void RunCommands();
     void AddTransfer(const std::shared_ptr<WebRequestImpl>& request);
+    void StartTransfer(const std::shared_ptr<WebRequestImpl>& request, const ProxyRoute& route);
     void RemoveTransfer(const WebRequestImpl* request);
     void ReapFinished();
     // A multi handle that reports errors would turn the loop into a spin: its transfers fail

@@ -56,6 +56,19 @@ struct DiskSpace {
     std::uint64_t totalBytes = 0;
 };
 
+// The system's proxy setting for one address, in WinHTTP's words.
+struct SystemProxy {
+    // The proxy list ("host:port", "http=a:1;https=b:2", entries apart by ";" or blanks);
+    // empty: go direct.
+    std::string proxies;
+    // Hosts that go direct (the fixed proxy's exceptions, "*.corp;<local>").
+    std::string bypass;
+    // A proxy auto-config script chose the list (auto-detected or at a named address).
+    bool fromScript = false;
+    // How the answer was reached, for the log.
+    std::string how;
+};
+
 // The only door to the operating system. Plain C++ types only; paths and texts are UTF-8.
 // One implementation per system: Platform_posix.cpp and Platform_win32.cpp.
 class Platform {
@@ -157,6 +170,12 @@ public:
     // a regular file of ours that no other user can have changed.
     static PackageTrust CheckPackage(const std::string& path, const std::string& publisher);
     static void ReleasePackage(PackageLock lock);
+
+    // The proxy the user's system names for an address: on Windows WinHTTP's answer
+    // (automatic detection, a PAC address, or the fixed proxy with its exceptions). May
+    // block while a PAC script is fetched and run: never on the GUI thread. Elsewhere empty,
+    // which leaves libcurl's own proxy variables in charge.
+    static SystemProxy SystemProxyFor(const std::string& url);
 
     // MD5 through the system's own cryptography (Windows CNG; libcrypto elsewhere). Md5End
     // gives the 16 digest bytes (digest may be null to drop them) and always frees the

@@ -221,4 +221,11 @@ std::string Platform::MachineUuid(const std::function<void(const std::string&)>&
     return uuid;
 }
 
+// libcurl reads http_proxy, https_proxy and no_proxy itself.
+SystemProxy Platform::SystemProxyFor(const std::string&) {
+    SystemProxy answer;
+    answer.how = "proxy variables";
+    return answer;
+}
+
 }  // namespace KvDownloader

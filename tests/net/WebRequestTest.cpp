@@ -216,6 +216,27 @@ TEST_F(WebRequestTest, WithoutATestCaTheSystemStoreJudgesTheCertificate) {
     EXPECT_TRUE(vendor.Requests("/v1/app/get_country_info").empty());
 }
 
+// Linux names no system proxy: libcurl's own https_proxy and no_proxy decide, as ever.
+TEST_F(WebRequestTest, TheProxyVariablesStillRouteRequests) {
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    setenv("https_proxy", deadProxy.c_str(), 1);
+    const struct {
+        const char* noProxy;
+        WebRequest::State state;
+    } cases[] = {{"", WebRequest::State_Failed}, {"127.0.0.1", WebRequest::State_Completed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("no_proxy=") + c.noProxy);
+        setenv("no_proxy", c.noProxy, 1);
+        Recorder sink;
+        WebRequest request = Get(sink, vendor.HttpsBase() + "/v1/app/get_country_info");
+        ASSERT_TRUE(Run(request, sink));
+        EXPECT_EQ(sink.Final().GetState(), c.state) << sink.Final().GetErrorDescription();
+    }
+    unsetenv("https_proxy");
+    unsetenv("no_proxy");
+    EXPECT_EQ(vendor.Requests("/v1/app/get_country_info").size(), 1u);
+}
+
 TEST_F(WebRequestTest, OnlyHttpAddressesWithAHostBecomeRequests) {
     Recorder sink;
     for (const char* url : {"12345", "ftp://127.0.0.1/x", "file:///etc/hostname", "http:///x",
