@@ -54,7 +54,7 @@ wxBEGIN_EVENT_TABLE(AgreementFrame, KvDownloadFrame)
 wxEND_EVENT_TABLE()
 
 AgreementFrame::AgreementFrame(const wxString& title, Requests requests)
-    : KvDownloadFrame(title), m_scroll(1, kTextHeight) {
+    : KvDownloadFrame(title), m_scroll(1, FromDIP(kTextHeight)) {
     BuildLayout();
     if (requests == Requests::kNow) {
         StartServerRequests();
@@ -92,28 +92,28 @@ void AgreementFrame::BuildLayout() {
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_mainSizer->Add(column, 0, wxEXPAND);
-    column->AddSpacer(56);
-    m_pTitleText =
-        new wxStaticText(m_mainPanel, wxID_ANY, Tr("Licensing Agreement"), wxPoint(300, 56),
-                         wxSize(500, 29), wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
+    column->AddSpacer(FromDIP(56));
+    m_pTitleText = new wxStaticText(m_mainPanel, wxID_ANY, Tr("Licensing Agreement"),
+                                    FromDIP(wxPoint(300, 56)), FromDIP(wxSize(500, 29)),
+                                    wxALIGN_CENTRE | wxST_NO_AUTORESIZE, "staticText");
     m_pTitleText->SetForegroundColour(KvColours::White());
     m_pTitleText->SetFont(
         wxFont(kTitlePoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     column->Add(m_pTitleText, 0, wxEXPAND);
-    column->AddSpacer(20);
-    column->AddSpacer(kTextHeight);
+    column->AddSpacer(FromDIP(20));
+    column->AddSpacer(FromDIP(kTextHeight));
 
     const int barX = MirrorForPanel(m_bRtl ? 300 : 790, kScrollBarWidth);
-    m_pScrollBar = new KvScrollBar(m_mainPanel, wxID_ANY, wxPoint(barX, kTextTop),
-                                   wxSize(kScrollBarWidth, kTextHeight));
+    m_pScrollBar = new KvScrollBar(m_mainPanel, wxID_ANY, FromDIP(wxPoint(barX, kTextTop)),
+                                   FromDIP(wxSize(kScrollBarWidth, kTextHeight)));
     m_pScrollBar->Refresh();
     m_pScrollBar->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
     m_pScrollBar->Bind(wxEVT_LEFT_DOWN, &AgreementFrame::OnScrollLeftDown, this);
     m_pScrollBar->Bind(wxEVT_LEFT_UP, &AgreementFrame::OnScrollLeftUp, this);
     m_pScrollBar->Bind(wxEVT_MOTION, &AgreementFrame::OnScrollMotion, this);
 
-    column->AddSpacer(20);
-    column->AddSpacer(45);
+    column->AddSpacer(FromDIP(20));
+    column->AddSpacer(FromDIP(45));
     CreateButtons(column);
 
     m_scroll.SetPosition(1);
@@ -138,8 +138,8 @@ void AgreementFrame::CreateAgreementText() {
     KV_LOG_DEBUG("Agreement text ctrl create: rtl=%d, textCtrlStyle=%ld", m_bRtl ? 1 : 0, style);
     const int x = MirrorForPanel(m_bRtl ? 320 : 300, kTextWidth);
     m_pAgreementText =
-        new wxTextCtrl(m_mainPanel, wxID_ANY, wxEmptyString, wxPoint(x, kTextTop),
-                       wxSize(kTextWidth, kTextHeight), style, wxDefaultValidator, "text");
+        new wxTextCtrl(m_mainPanel, wxID_ANY, wxEmptyString, FromDIP(wxPoint(x, kTextTop)),
+                       FromDIP(wxSize(kTextWidth, kTextHeight)), style, wxDefaultValidator, "text");
     m_pAgreementText->SetEditable(false);
     m_pAgreementText->SetForegroundColour(KvColours::White());
     m_pAgreementText->SetBackgroundColour(KvColours::PanelGrey());
@@ -164,19 +164,19 @@ void AgreementFrame::CreateButtons(wxBoxSizer* column) {
     m_pAgreeButton =
         new KvButton(m_mainPanel, wxID_ANY, Tr("I Agree"), wxDefaultPosition, wxDefaultSize, style);
     for (KvButton* button : {m_pPrintButton, m_pSaveButton, m_pDisagreeButton, m_pAgreeButton}) {
-        button->SetMinSize(
-            wxSize(std::max(button->GetBestSize().x, kButtonMinWidth), kButtonHeight));
+        button->SetMinSize(wxSize(std::max(button->GetBestSize().x, FromDIP(kButtonMinWidth)),
+                                  FromDIP(kButtonHeight)));
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->SetMinSize(wxSize(527, -1));
+    row->SetMinSize(wxSize(FromDIP(527), -1));
     row->Add(m_pPrintButton, 0);
-    row->AddSpacer(19);
+    row->AddSpacer(FromDIP(19));
     row->Add(m_pSaveButton, 0);
     row->AddStretchSpacer(1);
     row->Add(m_pDisagreeButton, 0);
-    row->AddSpacer(19);
+    row->AddSpacer(FromDIP(19));
     row->Add(m_pAgreeButton, 0);
-    row->AddSpacer(24);
+    row->AddSpacer(FromDIP(24));
     column->Add(row, 0, wxEXPAND);
 
     m_pAgreeButton->SetFaceColour(KvColours::AccentYellow());
@@ -285,13 +285,18 @@ bool AgreementFrame::SetNativeRtlParagraphs(bool rtl) {
 
 void AgreementFrame::SetupScrollBar(int lines) {
     const int position = m_scroll.GetPosition();
-    m_scroll = AgreementScroll(lines, kTextHeight);
+    m_scroll = AgreementScroll(lines, FromDIP(kTextHeight));
     m_scroll.SetPosition(position);
     m_pScrollBar->SetThumbLength(m_scroll.GetThumbLength());
 }
 
 void AgreementFrame::CountLines() {
     SetupScrollBar(KvTextView::GetDisplayLineCount(m_pAgreementText));
+}
+
+// The text wraps anew at the new width and the thumb is measured in device pixels.
+void AgreementFrame::AfterScaleChange() {
+    CallAfter([this] { CountLines(); });
 }
 
 void AgreementFrame::ScrollText(int lines) {

@@ -48,6 +48,7 @@ public:
 
 protected:
     void OnCloseButtonClicked(wxMouseEvent& event) override;
+    void AfterScaleChange() override;
 
 private:
     void BuildLayout();

@@ -24,7 +24,9 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/InstallProgress.h"
 #include "ui/KvColours.h"
+#include "ui/KvDipLayout.h"
 #include "ui/KvImageCarousel.h"
+#include "ui/KvLabelFit.h"
 #include "ui/KvPage.h"
 #include "ui/KvProgressBar.h"
 #include "ui/KvResourceImage.h"
@@ -79,6 +81,7 @@ InstallFrame::InstallFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(kPageWidth, kPageHeight),
               wxDEFAULT_FRAME_STYLE, "frame") {
     BuildLayout();
+    Bind(wxEVT_DPI_CHANGED, &InstallFrame::OnDpiChanged, this);
     BeginDownload();
     Bind(wxEVT_CLOSE_WINDOW, &InstallFrame::OnCloseWindow, this);
     TrackReportManager* tracker = TrackReportManager::GetInstance();
@@ -99,13 +102,16 @@ void InstallFrame::BuildLayout() {
     gtk_window_set_decorated(GTK_WINDOW(GetHandle()), FALSE);
 #endif
     SetDoubleBuffered(true);
-    m_pMainPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(kPageWidth, kPageHeight),
-                               wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    SetSize(FromDIP(wxSize(kPageWidth, kPageHeight)));
+    m_layoutScale = KvDipLayout::LayoutScale(this);
+    m_pMainPanel =
+        new wxPanel(this, wxID_ANY, wxPoint(0, 0), FromDIP(wxSize(kPageWidth, kPageHeight)),
+                    wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     m_pMainPanel->SetBackgroundColour(KvColours::PanelGrey());
     m_bRtl = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
 
     m_pCarousel = new KvImageCarousel(m_pMainPanel, wxID_ANY, wxPoint(0, 0),
-                                      wxSize(kPageWidth, kSlideHeight));
+                                      FromDIP(wxSize(kPageWidth, kSlideHeight)));
     AddSlides();
     for (const char* key : kCaptionKeys) {
         m_vecCaptions.push_back(Tr(key));
@@ -114,8 +120,9 @@ void InstallFrame::BuildLayout() {
     m_pCarousel->SetOnImageChanged([this](int index) { SetCurrentSlide(index); });
     m_pCarousel->PlayFirst();
 
-    m_pOverlayPanel = new wxPanel(m_pMainPanel, wxID_ANY, wxPoint(0, 0),
-                                  wxSize(kPageWidth, kSlideHeight), wxTRANSPARENT_WINDOW, "panel");
+    m_pOverlayPanel =
+        new wxPanel(m_pMainPanel, wxID_ANY, wxPoint(0, 0),
+                    FromDIP(wxSize(kPageWidth, kSlideHeight)), wxTRANSPARENT_WINDOW, "panel");
     m_pOverlayPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_pOverlayPanel->Bind(wxEVT_PAINT, &InstallFrame::OnOverlayPaint, this);
     m_pOverlayPanel->Bind(wxEVT_ERASE_BACKGROUND, &InstallFrame::OnOverlayErase, this);
@@ -133,6 +140,13 @@ void InstallFrame::BuildLayout() {
     m_pOverlayPanel->Raise();
 
     CreateStatusRow();
+    m_pMainPanel->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        event.Skip();
+        if (!m_bLabelsChecked) {
+            m_bLabelsChecked = true;
+            CallAfter([this] { KvLabelFit::LogClipped(this); });
+        }
+    });
 
     const wxBitmap icon = KvResourceImage::Bitmap("images/app_icon.png");
     if (icon.IsOk()) {
@@ -159,20 +173,20 @@ void InstallFrame::CreateStatusRow() {
     m_pStatusText =
         new wxStaticText(m_pMainPanel, wxID_ANY,
                          InstallProgress::FormatStageLabel(Tr("Downloading") + "...", 0, m_bRtl),
-                         wxPoint(m_bRtl ? 548 : 48, 505), wxSize(230, 25),
+                         FromDIP(wxPoint(m_bRtl ? 548 : 48, 505)), FromDIP(wxSize(230, 25)),
                          leading | wxST_NO_AUTORESIZE, "staticText");
     m_pStatusText->SetForegroundColour(StatusColour());
     m_pSpeedText =
-        new wxStaticText(m_pMainPanel, wxID_ANY, "0 KB/s", wxPoint(m_bRtl ? 50 : 576, 505),
-                         wxSize(200, 25), trailing | wxST_NO_AUTORESIZE, "staticText");
+        new wxStaticText(m_pMainPanel, wxID_ANY, "0 KB/s", FromDIP(wxPoint(m_bRtl ? 50 : 576, 505)),
+                         FromDIP(wxSize(200, 25)), trailing | wxST_NO_AUTORESIZE, "staticText");
     m_pSpeedText->SetForegroundColour(StatusColour());
-    m_pProgressBar =
-        new KvProgressBar(m_pMainPanel, wxID_ANY, 100, wxPoint(48, 534), wxSize(730, 10));
+    m_pProgressBar = new KvProgressBar(m_pMainPanel, wxID_ANY, 100, FromDIP(wxPoint(48, 534)),
+                                       FromDIP(wxSize(730, 10)));
     m_pProgressBar->SetReversed(m_bRtl);
 }
 
 void InstallFrame::InitCachedBitmaps() {
-    const double scale = m_pOverlayPanel->GetContentScaleFactor();
+    const double scale = KvDipLayout::ArtScale(m_pOverlayPanel);
     const int closeSize = static_cast<int>(kCloseSize * scale + 0.5);
     const int slideSize = static_cast<int>(kDotSize * scale + 0.5);
     m_bmpClose = KvResourceImage::Scaled("images/close.png", wxSize(closeSize, closeSize));
@@ -315,10 +329,10 @@ void InstallFrame::SetCurrentSlide(int index) {
     }
     const int previous = m_nCurrentSlide;
     m_nCurrentSlide = index;
-    m_pOverlayPanel->RefreshRect(wxRect(0, kDotTop, kPageWidth, 18), false);
-    m_pOverlayPanel->RefreshRect(wxRect(0, 385, kPageWidth, 80), false);
+    m_pOverlayPanel->RefreshRect(DipRect(0, kDotTop, kPageWidth, 18), false);
+    m_pOverlayPanel->RefreshRect(DipRect(0, 385, kPageWidth, 80), false);
     if (index == kHeadlineSlide || previous == kHeadlineSlide) {
-        m_pOverlayPanel->RefreshRect(wxRect(0, 0, kPageWidth, 150), false);
+        m_pOverlayPanel->RefreshRect(DipRect(0, 0, kPageWidth, 150), false);
     }
 }
 
@@ -346,8 +360,10 @@ void InstallFrame::OnOverlayLeftUp(wxMouseEvent& event) {
     if (m_pOverlayPanel->HasCapture()) {
         m_pOverlayPanel->ReleaseMouse();
     }
-    const int x = event.GetX();
-    const int y = event.GetY();
+    // Hit areas are kept in device-independent pixels.
+    const wxPoint at = m_pOverlayPanel->ToDIP(event.GetPosition());
+    const int x = at.x;
+    const int y = at.y;
     const int closeX = CloseIconX();
     if (closeX < x && x < closeX + kCloseSize && kCloseTop < y && y < kCloseTop + kCloseSize) {
         OnCloseIconClicked();
@@ -374,16 +390,19 @@ void InstallFrame::OnOverlayPaint(wxPaintEvent&) {
             gc->SetCompositionMode(wxCOMPOSITION_OVER);
             gc->SetPen(*wxTRANSPARENT_PEN);
             if (m_bmpClose.IsOk()) {
-                gc->DrawBitmap(m_bmpClose, CloseIconX(), kCloseTop, kCloseSize, kCloseSize);
+                const wxRect r = DipRect(CloseIconX(), kCloseTop, kCloseSize, kCloseSize);
+                gc->DrawBitmap(m_bmpClose, r.x, r.y, r.width, r.height);
             }
             if (m_bmpLogo.IsOk()) {
-                gc->DrawBitmap(m_bmpLogo, m_bRtl ? 702 : 16, 16, 108, 31);
+                const wxRect r = DipRect(m_bRtl ? 702 : 16, 16, 108, 31);
+                gc->DrawBitmap(m_bmpLogo, r.x, r.y, r.width, r.height);
             }
             const int dots = std::min(9, static_cast<int>(m_vecDotX.size()));
             for (int i = 0; i < dots; ++i) {
                 const int alpha = i == m_nCurrentSlide ? 255 : 128;
                 gc->SetBrush(wxBrush(wxColour(255, 255, 255, alpha)));
-                gc->DrawEllipse(m_vecDotX[i], kDotTop, kDotSize, kDotSize);
+                const wxRect r = DipRect(m_vecDotX[i], kDotTop, kDotSize, kDotSize);
+                gc->DrawEllipse(r.x, r.y, r.width, r.height);
             }
         }
     }
@@ -411,12 +430,12 @@ wxString InstallFrame::HeadlineSubtitle() {
 
 wxFont InstallFrame::HeadlineTitleFont() const {
     return KvTextFit::Fit(wxFont(28, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD),
-                          HeadlineTitle(), kHeadlineWidth, this);
+                          HeadlineTitle(), FromDIP(kHeadlineWidth), this);
 }
 
 wxFont InstallFrame::HeadlineSubtitleFont() const {
     return KvTextFit::Fit(wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL),
-                          HeadlineSubtitle(), kHeadlineWidth, this);
+                          HeadlineSubtitle(), FromDIP(kHeadlineWidth), this);
 }
 
 void InstallFrame::DrawHeadline(wxPaintDC& dc) {
@@ -425,20 +444,25 @@ void InstallFrame::DrawHeadline(wxPaintDC& dc) {
     dc.SetFont(HeadlineTitleFont());
     dc.SetTextForeground(wxColour(255, 255, 255));
     const wxSize titleSize = dc.GetTextExtent(title);
-    dc.DrawText(title, (kPageWidth - titleSize.x) / 2, 60);
+    const int pageWidth = FromDIP(kPageWidth);
+    dc.DrawText(title, (pageWidth - titleSize.x) / 2, FromDIP(60));
     dc.SetFont(HeadlineSubtitleFont());
     dc.SetTextForeground(wxColour(230, 230, 230));
     const wxSize subtitleSize = dc.GetTextExtent(subtitle);
-    dc.DrawText(subtitle, (kPageWidth - subtitleSize.x) / 2, 60 + titleSize.y + 16);
+    dc.DrawText(subtitle, (pageWidth - subtitleSize.x) / 2,
+                FromDIP(60) + titleSize.y + FromDIP(16));
 }
 
 void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
     dc.SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     const wxSize text = dc.GetTextExtent(caption);
-    const int w = text.x + 24;
-    const int h = text.y + 24;
-    const int x0 = m_bRtl ? kPageWidth - w : 0;
-    const int y0 = kSlideHeight - h;
+    const int pad = FromDIP(12);
+    const int corner = FromDIP(8);
+    const int pageWidth = FromDIP(kPageWidth);
+    const int w = text.x + 2 * pad;
+    const int h = text.y + 2 * pad;
+    const int x0 = m_bRtl ? pageWidth - w : 0;
+    const int y0 = FromDIP(kSlideHeight) - h;
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (gc) {
         gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
@@ -449,21 +473,36 @@ void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
         // the left-to-right one seen in a mirror.
         wxGraphicsPath path = gc->CreatePath();
         path.MoveToPoint(0, y0);
-        path.AddLineToPoint(w - 8, y0);
-        path.AddArc(w - 8, y0 + 8, 8, -M_PI / 2, 0, true);
+        path.AddLineToPoint(w - corner, y0);
+        path.AddArc(w - corner, y0 + corner, corner, -M_PI / 2, 0, true);
         path.AddLineToPoint(w, y0 + h);
         path.AddLineToPoint(0, y0 + h);
         path.CloseSubpath();
         gc->PushState();
         if (m_bRtl) {
-            gc->Translate(kPageWidth, 0);
+            gc->Translate(pageWidth, 0);
             gc->Scale(-1, 1);
         }
         gc->FillPath(path, wxODDEVEN_RULE);
         gc->PopState();
     }
     dc.SetTextForeground(wxColour(255, 255, 255));
-    dc.DrawText(caption, m_bRtl ? x0 + w - 12 - text.x : x0 + 12, y0 + 12);
+    dc.DrawText(caption, m_bRtl ? x0 + w - pad - text.x : x0 + pad, y0 + pad);
+}
+
+wxRect InstallFrame::DipRect(int x, int y, int width, int height) const {
+    return wxRect(FromDIP(wxPoint(x, y)), FromDIP(wxSize(width, height)));
+}
+
+void InstallFrame::OnDpiChanged(wxDPIChangedEvent& event) {
+    event.Skip();
+    // The toolkit rescales fonts and the frame; the page places everything by position and
+    // its pictures were decoded for the old scale.
+    const double scale = KvDipLayout::LayoutScale(this);
+    KvDipLayout::RescaleUnmanaged(this, scale / m_layoutScale);
+    m_layoutScale = scale;
+    InitCachedBitmaps();
+    Refresh();
 }
 
 }  // namespace KvDownloader

@@ -52,6 +52,9 @@ private:
     // The quit confirmation; true when the application was asked to exit.
     bool ConfirmQuit();
     int CloseIconX() const;
+    // A rectangle given in device-independent pixels, in the window's pixels.
+    wxRect DipRect(int x, int y, int width, int height) const;
+    void OnDpiChanged(wxDPIChangedEvent& event);
 
     void OnPaint(wxPaintEvent& event);
     void OnDownloadProcess(wxCommandEvent& event);
@@ -73,6 +76,9 @@ private:
     void DrawHeadline(wxPaintDC& dc);
 
     bool m_bRtl = false;
+    // KvDipLayout::LayoutScale when the page was last placed.
+    double m_layoutScale = 1.0;
+    bool m_bLabelsChecked = false;
     bool m_bDragging = false;
     int m_nCurrentSlide = 0;
     wxPoint m_ptDragStart;

@@ -41,7 +41,7 @@ void KvButton::Draw(wxGraphicsContext& gc) {
     gc.DrawRectangle(r.x, r.y, r.width, r.height);
     gc.SetPen(wxPen(m_faceColour, 1, wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(m_faceColour, wxBRUSHSTYLE_SOLID));
-    gc.DrawRoundedRectangle(r.x, r.y, r.width - 2, r.height, m_iCornerRadius);
+    gc.DrawRoundedRectangle(r.x, r.y, r.width - FromDIP(2), r.height, FromDIP(m_iCornerRadius));
 
     gc.SetFont(GetFont(), m_labelColour);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -57,14 +57,16 @@ void KvButton::Draw(wxGraphicsContext& gc) {
         gc.DrawText(label, (size.x - textW) / 2 - 1, y);
         return;
     }
-    const int left = std::max(0, (size.x - (textW + kIconSize + kIconGap)) / 2 - 1);
-    int labelX = left + kIconSize + kIconGap;
+    const int iconSize = FromDIP(kIconSize);
+    const int iconGap = FromDIP(kIconGap);
+    const int left = std::max(0, (size.x - (textW + iconSize + iconGap)) / 2 - 1);
+    int labelX = left + iconSize + iconGap;
     int iconX = left;
     if (m_bIconAfterLabel) {
         labelX = left;
-        iconX = left + textW + kIconGap;
+        iconX = left + textW + iconGap;
     }
-    gc.DrawBitmap(m_icon, std::max(0, iconX), y - 2, kIconSize, kIconSize);
+    gc.DrawBitmap(m_icon, std::max(0, iconX), y - FromDIP(2), iconSize, iconSize);
     gc.DrawText(label, std::max(0, labelX), y);
 }
 
@@ -72,11 +74,11 @@ wxSize KvButton::DoGetBestSize() const {
     int w = 0;
     int h = 0;
     GetTextExtent(GetLabel(), &w, &h);
-    w += 28;
+    w += FromDIP(28);
     if (m_icon.IsOk()) {
-        w += kIconSize + kIconGap;
+        w += FromDIP(kIconSize + kIconGap);
     }
-    return wxSize(w, h + 14);
+    return wxSize(w, h + FromDIP(14));
 }
 
 }  // namespace KvDownloader

@@ -26,6 +26,7 @@ public:
     void SetCornerRadius(int radius) { m_iCornerRadius = radius; }
     // An invalid bitmap removes the icon.
     void SetIcon(const wxBitmap& icon) { m_icon = icon; }
+    const wxBitmap& GetIcon() const { return m_icon; }
     void SetIconAfterLabel(bool after) { m_bIconAfterLabel = after; }
 
     virtual void OnPaint(wxPaintEvent& event);

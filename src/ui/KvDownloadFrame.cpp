@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "ui/KvColours.h"
+#include "ui/KvDipLayout.h"
+#include "ui/KvLabelFit.h"
 #include "ui/KvPage.h"
 #include "ui/KvResourceImage.h"
 
@@ -35,8 +37,11 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
       m_mainSizer(nullptr),
       m_leftImage(nullptr),
       m_dragging(false),
+      m_layoutScale(1.0),
       m_closeButton(nullptr) {
     SetWindowStyle(wxBORDER_NONE);
+    SetSize(FromDIP(wxSize(kFrameWidth, kFrameHeight)));
+    m_layoutScale = KvDipLayout::LayoutScale(this);
 #ifdef __WXGTK__
     // wxGTK keeps the window manager's decorations when the style changes after creation.
     gtk_window_set_decorated(GTK_WINDOW(GetHandle()), FALSE);
@@ -50,13 +55,15 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
     m_mainPanel->SetSizer(m_mainSizer);
 
     CreateLeftImage();
-    m_mainSizer->AddSpacer(kCloseMargin);
+    m_mainSizer->AddSpacer(FromDIP(kCloseMargin));
     CreateCloseButton();
     PlaceCloseButton(false);
     BindDragging(m_mainPanel);
     // Turning the 512-pixel icon into the display's icon data takes longer than anything else
     // in showing the window, and the icon is the window manager's, not the page's.
     CallAfterFirstPaint([this] { SetFrameIcon(); });
+    CallAfterFirstPaint([this] { KvLabelFit::LogClipped(this); });
+    Bind(wxEVT_DPI_CHANGED, &KvDownloadFrame::OnDpiChanged, this);
     m_dragging = false;
 }
 
@@ -64,30 +71,40 @@ KvDownloadFrame::~KvDownloadFrame() {
     m_closeBitmap = wxNullBitmap;
 }
 
-wxSize KvDownloadFrame::LeftPictureSize(double contentScale) {
-    return wxSize(static_cast<int>(kLeftImageWidth * contentScale + 0.5),
-                  static_cast<int>(kFrameHeight * contentScale + 0.5));
+wxSize KvDownloadFrame::LeftPictureSize() const {
+    // The control's own rounding: a picture one pixel off would be resampled, and blurred.
+    const wxSize drawn = FromDIP(wxSize(kLeftImageWidth, kFrameHeight));
+    const double content = GetContentScaleFactor();
+    return wxSize(static_cast<int>(drawn.x * content + 0.5),
+                  static_cast<int>(drawn.y * content + 0.5));
 }
 
 void KvDownloadFrame::CreateLeftImage() {
-    // Decoded at the size it is drawn: the toolkit neither converts nor scales the full picture.
-    const wxImage picture =
-        KvResourceImage::Image(kLeftPicture, LeftPictureSize(GetContentScaleFactor()));
+    const wxBitmap picture = LeftPicture();
     if (!picture.IsOk()) {
         return;
     }
-    m_leftImage =
-        new wxGenericStaticBitmap(m_mainPanel, wxID_ANY, wxBitmap(picture), wxPoint(0, 0),
-                                  wxSize(kLeftImageWidth, kFrameHeight), 0, "staticBitmap");
+    m_leftImage = new wxGenericStaticBitmap(m_mainPanel, wxID_ANY, picture, wxPoint(0, 0),
+                                            FromDIP(wxSize(kLeftImageWidth, kFrameHeight)), 0,
+                                            "staticBitmap");
     m_leftImage->SetScaleMode(wxStaticBitmapBase::Scale_Fill);
     BindDragging(m_leftImage);
-    m_mainSizer->AddSpacer(kLeftImageWidth);
+    m_mainSizer->AddSpacer(FromDIP(kLeftImageWidth));
+}
+
+// Decoded at the size it is drawn: the toolkit neither converts nor scales the full picture.
+// Its scale tells the control it is already the size to draw, so it is not stretched again.
+wxBitmap KvDownloadFrame::LeftPicture() const {
+    const wxSize size = LeftPictureSize();
+    const wxImage picture = KvResourceImage::Image(kLeftPicture, size);
+    const double scale = size.y / static_cast<double>(kFrameHeight);
+    return picture.IsOk() ? wxBitmap(picture, wxBITMAP_SCREEN_DEPTH, scale) : wxBitmap();
 }
 
 void KvDownloadFrame::CreateCloseButton() {
-    m_closeButton = new wxPanel(m_mainPanel, wxID_ANY,
-                                wxPoint(kFrameWidth - kCloseMargin - kCloseSize, kCloseTop),
-                                wxSize(kCloseSize, kCloseSize), wxTRANSPARENT_WINDOW, "panel");
+    m_closeButton = new wxPanel(
+        m_mainPanel, wxID_ANY, FromDIP(wxPoint(kFrameWidth - kCloseMargin - kCloseSize, kCloseTop)),
+        FromDIP(wxSize(kCloseSize, kCloseSize)), wxTRANSPARENT_WINDOW, "panel");
     MakeCloseBitmap();
     m_closeButton->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_closeButton->Bind(wxEVT_PAINT, &KvDownloadFrame::OnCloseButtonPaint, this);
@@ -101,8 +118,7 @@ void KvDownloadFrame::MakeCloseBitmap() {
         m_closeBitmap = wxBitmap();
         return;
     }
-    const double factor = m_closeButton ? m_closeButton->GetContentScaleFactor() : 1.0;
-    const int n = static_cast<int>(kCloseSize * factor + 0.5);
+    const int n = KvDipLayout::ArtSize(m_closeButton, wxSize(kCloseSize, kCloseSize)).x;
     m_closeBitmap = wxBitmap(glyph.Scale(n, n, wxIMAGE_QUALITY_BICUBIC));
 }
 
@@ -124,7 +140,7 @@ void KvDownloadFrame::PlaceCloseButton(bool onLeft) {
     if (m_mainPanel && m_mainPanel->GetLayoutDirection() == wxLayout_RightToLeft) {
         x = kFrameWidth - x - kCloseSize;
     }
-    m_closeButton->Move(x, kCloseTop);
+    m_closeButton->Move(FromDIP(wxPoint(x, kCloseTop)));
     m_closeButton->Raise();
     m_closeButton->Show();
     m_closeButton->Refresh();
@@ -156,10 +172,30 @@ void KvDownloadFrame::OnCloseButtonPaint(wxPaintEvent&) {
     gc->SetCompositionMode(wxCOMPOSITION_OVER);
     gc->SetBrush(wxBrush(wxColour(0, 0, 0, 0)));
     gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->DrawRectangle(0, 0, kCloseSize, kCloseSize);
+    const int size = FromDIP(kCloseSize);
+    gc->DrawRectangle(0, 0, size, size);
     if (m_closeBitmap.IsOk()) {
-        gc->DrawBitmap(m_closeBitmap, 0, 0, kCloseSize, kCloseSize);
+        gc->DrawBitmap(m_closeBitmap, 0, 0, size, size);
     }
+}
+
+void KvDownloadFrame::OnDpiChanged(wxDPIChangedEvent& event) {
+    event.Skip();
+    // The toolkit rescales fonts, sizers and the frame; the controls placed by position and
+    // the pictures decoded for the old scale are ours.
+    const double scale = KvDipLayout::LayoutScale(this);
+    KvDipLayout::RescaleUnmanaged(m_mainPanel, scale / m_layoutScale);
+    m_layoutScale = scale;
+    if (m_leftImage) {
+        const wxBitmap picture = LeftPicture();
+        if (picture.IsOk()) {
+            m_leftImage->SetBitmap(picture);
+        }
+    }
+    MakeCloseBitmap();
+    AfterScaleChange();
+    m_mainPanel->Layout();
+    Refresh();
 }
 
 void KvDownloadFrame::BindDragging(wxWindow* window) {

@@ -29,17 +29,23 @@ public:
     // Runs work once, after the page's panel has been painted for the first time.
     void CallAfterFirstPaint(std::function<void()> work);
 
-    // The picture down the side of every page and the pixel size it is drawn at for a content
-    // scale factor.
+    // The picture down the side of every page, and the pixels it is drawn at: its control's
+    // size, in device pixels.
     static constexpr const char* kLeftPicture = "images/left.jpg";
-    static wxSize LeftPictureSize(double contentScale);
+    wxSize LeftPictureSize() const;
 
 protected:
+    // After the frame and its controls took a new display scale: pages redo what they measured
+    // in device pixels.
+    virtual void AfterScaleChange() {}
+
     wxPanel* m_mainPanel;
     wxBoxSizer* m_mainSizer;
     // Null when the picture does not decode.
     wxGenericStaticBitmap* m_leftImage;
     bool m_dragging;
+    // KvDipLayout::LayoutScale when the controls were last placed.
+    double m_layoutScale;
     // Where the press was, in client coordinates of the pressed window.
     wxPoint m_dragStart;
     wxPanel* m_closeButton;
@@ -48,6 +54,7 @@ protected:
 
 private:
     void CreateLeftImage();
+    wxBitmap LeftPicture() const;
     void CreateCloseButton();
     void MakeCloseBitmap();
     void SetFrameIcon();
@@ -57,6 +64,7 @@ private:
     void OnDragMove(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnCloseButtonPaint(wxPaintEvent& event);
+    void OnDpiChanged(wxDPIChangedEvent& event);
 };
 
 }  // namespace KvDownloader

@@ -49,9 +49,10 @@ void KvListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
     dc.SetFont(GetFont());
     dc.SetTextForeground(GetForegroundColour());
     const wxSize extent = dc.GetTextExtent(text);
-    int x = rect.x + 12;
+    const int margin = FromDIP(12);
+    int x = rect.x + margin;
     if (m_bRightToLeft) {
-        x = std::max(rect.x + 12, rect.x + rect.width - 12 - extent.x);
+        x = std::max(rect.x + margin, rect.x + rect.width - margin - extent.x);
     }
     dc.DrawText(text, x, rect.y + std::max(0, (rect.height - extent.y) / 2));
 }

@@ -13,6 +13,8 @@
 #include "filemanager/ConfigManager.h"
 #include "ui/KvButton.h"
 #include "ui/KvControlPaint.h"
+#include "ui/KvDipLayout.h"
+#include "ui/KvLabelFit.h"
 #include "ui/KvResourceImage.h"
 #include "ui/LineBreak.h"
 
@@ -24,6 +26,7 @@ constexpr int kWrapWidth = 228;
 constexpr int kMargin = 16;
 constexpr int kMinHeight = 200;
 constexpr int kMaxHeight = 600;
+constexpr int kIconSize = 64;
 const wxColour kDialogColour(255, 255, 255, 216);
 const wxColour kPrimaryFace(0, 122, 255);
 const wxColour kExitFace(200, 200, 200);
@@ -39,8 +42,9 @@ wxEND_EVENT_TABLE()
 
 KvMessageBox::KvMessageBox(wxWindow* parent, const wxString& message, const wxString& title,
                            const int* buttonSet)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(kBoxWidth, wxDefaultCoord),
-               wxBORDER_NONE, "dialog") {
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition,
+               wxSize(wxWindow::FromDIP(kBoxWidth, parent), wxDefaultCoord), wxBORDER_NONE,
+               "dialog") {
     const bool arabic = IsArabicLanguage(ConfigManager::GetInstance()->GetLanguageCode());
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(kDialogColour);
@@ -52,79 +56,88 @@ KvMessageBox::KvMessageBox(wxWindow* parent, const wxString& message, const wxSt
     wxFont bold = font;
     bold.SetWeight(wxFONTWEIGHT_BOLD);
 
-    column->AddSpacer(kMargin);
-    const wxImage icon = KvResourceImage::Image("images/dialog_icon.png");
+    const int margin = FromDIP(kMargin);
+    column->AddSpacer(margin);
+    // At the size it is drawn, and saying so, so the control does not stretch it again.
+    const double scale = KvDipLayout::ArtScale(this);
+    const wxImage icon = KvResourceImage::Image(
+        "images/dialog_icon.png", KvDipLayout::ArtSize(this, wxSize(kIconSize, kIconSize)));
     if (icon.IsOk()) {
-        auto* picture = new wxGenericStaticBitmap(this, wxID_ANY, wxBitmap(icon), wxDefaultPosition,
-                                                  wxSize(64, 64), 0, "staticBitmap");
+        auto* picture = new wxGenericStaticBitmap(
+            this, wxID_ANY, wxBitmap(icon, wxBITMAP_SCREEN_DEPTH, scale), wxDefaultPosition,
+            FromDIP(wxSize(kIconSize, kIconSize)), 0, "staticBitmap");
         picture->SetScaleMode(wxStaticBitmapBase::Scale_AspectFit);
         column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL);
     }
-    column->AddSpacer(kMargin);
+    column->AddSpacer(margin);
+    const int wrapWidth = FromDIP(kWrapWidth);
     if (!title.empty()) {
-        AddText(column, WrapText(title, kWrapWidth, bold), bold, kMargin);
+        AddText(column, WrapText(title, wrapWidth, bold), bold, margin);
     }
     if (!message.empty()) {
-        AddText(column, WrapText(message, kWrapWidth, font), font, 8);
+        AddText(column, WrapText(message, wrapWidth, font), font, FromDIP(8));
     }
-    column->AddSpacer(kMargin);
+    column->AddSpacer(margin);
 
     const int set = buttonSet ? *buttonSet : -1;
     if (set == kButtonsContinueExit) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         column->Add(row, 0, wxEXPAND);
-        row->AddSpacer(kMargin);
+        row->AddSpacer(margin);
         // The pair reads Exit, Continue; right-to-left languages read it the other way.
         const bool continueFirst = arabic;
-        AddButton(row, continueFirst ? "Continue" : "Exit", 110, continueFirst,
+        AddButton(row, continueFirst ? "Continue" : "Exit", FromDIP(110), continueFirst,
                   continueFirst ? wxID_OK : wxID_CANCEL);
-        row->AddSpacer(8);
-        AddButton(row, continueFirst ? "Exit" : "Continue", 110, !continueFirst,
+        row->AddSpacer(FromDIP(8));
+        AddButton(row, continueFirst ? "Exit" : "Continue", FromDIP(110), !continueFirst,
                   continueFirst ? wxID_CANCEL : wxID_OK);
-        row->AddSpacer(kMargin);
+        row->AddSpacer(margin);
     } else if (set == kButtonsOk) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         column->Add(row, 0, wxEXPAND);
-        row->AddSpacer(kMargin);
-        AddButton(row, "OK", kWrapWidth, true, wxID_OK);
-        row->AddSpacer(kMargin);
+        row->AddSpacer(margin);
+        AddButton(row, "OK", wrapWidth, true, wxID_OK);
+        row->AddSpacer(margin);
     }
-    column->AddSpacer(kMargin);
+    column->AddSpacer(margin);
     column->Layout();
 
-    SetMinSize(wxSize(kBoxWidth, kMinHeight));
-    SetMaxSize(wxSize(kBoxWidth, kMaxHeight));
+    SetMinSize(FromDIP(wxSize(kBoxWidth, kMinHeight)));
+    SetMaxSize(FromDIP(wxSize(kBoxWidth, kMaxHeight)));
     Fit();
-    const int height = BoxHeight(GetSize().y, wxDisplay().GetGeometry().GetHeight());
+    const int height =
+        FromDIP(BoxHeight(ToDIP(GetSize().y), ToDIP(wxDisplay(this).GetGeometry().GetHeight())));
     if (height != GetSize().y) {
-        SetSize(kBoxWidth, height);
+        SetSize(FromDIP(kBoxWidth), height);
     }
     Centre(wxBOTH);
+    KvLabelFit::LogClipped(this);
 }
 
 void KvMessageBox::AddText(wxSizer* column, const wxString& label, const wxFont& font,
                            int spaceAfter) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     column->Add(row, 0, wxEXPAND);
-    row->AddSpacer(kMargin);
-    auto* text = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition,
-                                  wxSize(kWrapWidth, wxDefaultCoord), wxALIGN_CENTRE, "staticText");
+    row->AddSpacer(FromDIP(kMargin));
+    auto* text =
+        new wxStaticText(this, wxID_ANY, label, wxDefaultPosition,
+                         wxSize(FromDIP(kWrapWidth), wxDefaultCoord), wxALIGN_CENTRE, "staticText");
     text->SetFont(font);
     text->SetLabel(label);
-    text->Wrap(kWrapWidth);
+    text->Wrap(FromDIP(kWrapWidth));
     text->SetBackgroundColour(kDialogColour);
     text->SetForegroundColour(*wxBLACK);
     // The texts never take the focus (no caret, no selection).
     text->Bind(wxEVT_SET_FOCUS, [](wxFocusEvent&) {});
     row->Add(text, 1, wxEXPAND);
-    row->AddSpacer(kMargin);
+    row->AddSpacer(FromDIP(kMargin));
     column->AddSpacer(spaceAfter);
 }
 
 KvButton* KvMessageBox::AddButton(wxSizer* row, const wxString& englishLabel, int width,
                                   bool primary, int result) {
     auto* button = new KvButton(this, wxID_ANY, KvLangManager::GetInstance()->GetText(englishLabel),
-                                wxDefaultPosition, wxSize(width, 28), wxBORDER_NONE);
+                                wxDefaultPosition, wxSize(width, FromDIP(28)), wxBORDER_NONE);
     button->SetCornerColour(kDialogColour);
     button->SetCornerRadius(5);
     button->SetFaceColour(primary ? kPrimaryFace : kExitFace);

@@ -35,7 +35,10 @@ wxImage Decode(const std::string& name) {
 }
 
 wxImage DecodeScaled(const std::string& name, const wxSize& size) {
-    wxImage image = DecodeWithin(name, size);
+    // The decoder halves the picture until it fits the limit: under twice the size it stops
+    // at the first halving not smaller than the size, which is then shrunk to it (a picture
+    // decoded smaller and stretched back would be blurred).
+    wxImage image = DecodeWithin(name, wxSize(2 * size.x - 1, 2 * size.y - 1));
     if (image.IsOk() && image.GetSize() != size) {
         image.Rescale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
     }
@@ -55,6 +58,30 @@ wxImage KvResourceImage::Image(const wxString& name, const wxSize& size) {
 wxBitmap KvResourceImage::Bitmap(const wxString& name) {
     const wxImage image = Image(name);
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+wxString KvResourceImage::DoubleSizeName(const wxString& name) {
+    const int dot = name.Find('.', true);
+    if (dot == wxNOT_FOUND) {
+        return name + "@2x";
+    }
+    return name.Left(dot) + "@2x" + name.Mid(dot);
+}
+
+wxBitmap KvResourceImage::Bitmap(const wxString& name, double scale) {
+    if (scale <= 1.0) {
+        return Bitmap(name);
+    }
+    wxImage image = Image(DoubleSizeName(name));
+    if (!image.IsOk()) {
+        return Bitmap(name);
+    }
+    if (scale < 2.0) {
+        const int w = static_cast<int>(image.GetWidth() * scale / 2.0 + 0.5);
+        const int h = static_cast<int>(image.GetHeight() * scale / 2.0 + 0.5);
+        image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    }
+    return wxBitmap(image);
 }
 
 wxBitmap KvResourceImage::Scaled(const wxString& name, const wxSize& size) {

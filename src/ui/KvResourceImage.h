@@ -14,6 +14,12 @@ public:
     // The picture scaled to exactly size with high quality, or invalid as above.
     static wxImage Image(const wxString& name, const wxSize& size);
     static wxBitmap Bitmap(const wxString& name);
+    // The picture for a display scale (KvDipLayout::ArtScale): above 1 its double-size
+    // version ("name@2x.png") when there is one, shrunk to the scale's size below 2; else the
+    // picture itself.
+    static wxBitmap Bitmap(const wxString& name, double scale);
+    // "images/a.png" -> "images/a@2x.png".
+    static wxString DoubleSizeName(const wxString& name);
     // The picture scaled to size with bicubic quality; invalid when the picture is.
     static wxBitmap Scaled(const wxString& name, const wxSize& size);
 };

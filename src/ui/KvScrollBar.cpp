@@ -53,9 +53,10 @@ void KvScrollBar::Draw(wxGraphicsContext& gc) {
 
     gc.SetBrush(wxBrush(wxColour(70, 70, 70)));
     gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.DrawRoundedRectangle(r.x, r.y, r.width, r.height, 5);
+    const int radius = FromDIP(5);
+    gc.DrawRoundedRectangle(r.x, r.y, r.width, r.height, radius);
 
-    const wxRect inner = wxRect(r).Deflate(2);
+    const wxRect inner = wxRect(r).Deflate(FromDIP(2));
     gc.SetBrush(wxBrush(wxColour(90, 90, 90)));
     const int thumbLength = m_iThumbLength;
     if (m_iThumbTop < 0) {
@@ -64,7 +65,7 @@ void KvScrollBar::Draw(wxGraphicsContext& gc) {
     if (m_iThumbTop > r.height - thumbLength) {
         m_iThumbTop = r.height - thumbLength;
     }
-    gc.DrawRoundedRectangle(inner.x, m_iThumbTop, inner.width, thumbLength, 5);
+    gc.DrawRoundedRectangle(inner.x, m_iThumbTop, inner.width, thumbLength, radius);
 }
 
 }  // namespace KvDownloader

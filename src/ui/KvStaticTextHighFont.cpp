@@ -40,11 +40,11 @@ void KvStaticTextHighFont::Draw(wxDC& dc) {
     const int width = GetClientSize().x;
     int x = 0;
     if (HasFlag(wxALIGN_RIGHT)) {
-        x = std::max(0, width - textW - 24);
+        x = std::max(0, width - textW - FromDIP(24));
     } else if (HasFlag(wxALIGN_CENTRE_HORIZONTAL)) {
         x = std::max(0, (width - textW) / 2);
     }
-    dc.DrawText(label, x, 5);
+    dc.DrawText(label, x, FromDIP(5));
 }
 
 }  // namespace KvDownloader

@@ -48,7 +48,7 @@ void KvTextCtrlWithArrow::OnMouseIgnored(wxMouseEvent&) {}
 wxString KvTextCtrlWithArrow::GetDisplayedText() const {
     // Text starts 11 pixels in (right to left: ends 24 in) and keeps clear of the chevron's
     // 30-pixel corner.
-    const int room = GetSize().x - 30 - (IsRightToLeft() ? 24 : 11);
+    const int room = GetSize().x - FromDIP(30) - FromDIP(IsRightToLeft() ? 24 : 11);
     wxScreenDC dc;
     dc.SetFont(GetFont());
     return wxControl::Ellipsize(GetValue(), dc, wxELLIPSIZE_MIDDLE, std::max(0, room));
@@ -62,16 +62,16 @@ void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
     const wxSize size = GetSize();
     const wxRect r = GetClientRect();
     const bool rtl = IsRightToLeft();
-    const int chevronLeft = rtl ? 15 : size.x - 25;
-    const wxPoint2DDouble first(chevronLeft, 11);
-    const wxPoint2DDouble middle(chevronLeft + 5, 16);
-    const wxPoint2DDouble third(chevronLeft + 10, 11);
+    const int chevronLeft = rtl ? FromDIP(15) : size.x - FromDIP(25);
+    const wxPoint2DDouble first(chevronLeft, FromDIP(11));
+    const wxPoint2DDouble middle(chevronLeft + FromDIP(5), FromDIP(16));
+    const wxPoint2DDouble third(chevronLeft + FromDIP(10), FromDIP(11));
 
     gc.SetPen(wxPen(m_backgroundColour, 1, wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(m_backgroundColour, wxBRUSHSTYLE_SOLID));
     gc.DrawRectangle(r.x, r.y, r.width, r.height);
     gc.SetPen(wxPen(m_borderColour, 1, wxPENSTYLE_SOLID));
-    gc.DrawRoundedRectangle(r.x, r.y, r.width - 3, r.height - 3, 4);
+    gc.DrawRoundedRectangle(r.x, r.y, r.width - FromDIP(3), r.height - FromDIP(3), FromDIP(4));
     gc.StrokeLine(first.m_x, first.m_y, middle.m_x, middle.m_y);
     gc.StrokeLine(third.m_x, third.m_y, middle.m_x, middle.m_y);
 
@@ -83,7 +83,7 @@ void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
     gc.GetTextExtent(text, &tw, &th);
     const int textW = static_cast<int>(tw);
     const int y = (size.y - static_cast<int>(th)) / 2 - 1;
-    const int x = rtl ? std::max(30, size.x - 24 - textW) : 11;
+    const int x = rtl ? std::max(FromDIP(30), size.x - FromDIP(24) - textW) : FromDIP(11);
     gc.DrawText(text, x, y);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/InstallFrame.h"
 #include "ui/KvButton.h"
 #include "ui/KvColours.h"
+#include "ui/KvDipLayout.h"
 #include "ui/KvListBox.h"
 #include "ui/KvResourceImage.h"
 #include "ui/KvStaticTextHighFont.h"
@@ -114,23 +115,23 @@ void SettingFrame::AddLabelled(wxBoxSizer* column) {
     const int labelWidth = m_bRtl ? 525 : 268;
     const int boxBorder = m_bRtl ? 22 : 0;
 
-    column->AddSpacer(56);
+    column->AddSpacer(FromDIP(56));
     m_pTitleText = new KvStaticTextHighFont(m_mainPanel, wxID_ANY, Tr("Welcome to Pilvo"),
                                             wxDefaultPosition, wxDefaultSize, align);
     m_pTitleText->SetFont(
         KvTextFit::Fit(wxFont(26, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD),
-                       m_pTitleText->GetLabel(), kTitleWidth, m_pTitleText));
+                       m_pTitleText->GetLabel(), FromDIP(kTitleWidth), m_pTitleText));
     m_pTitleText->SetForegroundColour(KvColours::White());
-    m_pTitleText->SetMinSize(wxSize(m_bRtl ? 525 : 285, 50));
+    m_pTitleText->SetMinSize(FromDIP(wxSize(m_bRtl ? 525 : 285, 50)));
     column->Add(m_pTitleText, 0, wxEXPAND | wxLEFT, 0);
-    column->AddSpacer(80);
+    column->AddSpacer(FromDIP(80));
 
     m_pLanguageLabel = new KvStaticTextHighFont(
         m_mainPanel, wxID_ANY, Tr("Select the installation language for the software"),
         wxDefaultPosition, wxDefaultSize, wxALIGN_BOTTOM | align);
     m_pLanguageLabel->SetFont(LabelFont());
     m_pLanguageLabel->SetForegroundColour(KvColours::White());
-    m_pLanguageLabel->SetMinSize(wxSize(labelWidth, 30));
+    m_pLanguageLabel->SetMinSize(FromDIP(wxSize(labelWidth, 30)));
     column->Add(m_pLanguageLabel, 0, wxEXPAND | wxLEFT, 0);
 
     const wxArrayString names = config->GetLanguageNames();
@@ -141,56 +142,55 @@ void SettingFrame::AddLabelled(wxBoxSizer* column) {
                                 wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "text");
     m_pLanguageBox->SetForegroundColour(KvColours::White());
     m_pLanguageBox->SetRightToLeft(m_bRtl);
-    m_pLanguageBox->SetMinSize(wxSize(501, 30));
-    column->Add(m_pLanguageBox, 0, wxEXPAND | wxRIGHT, boxBorder);
+    m_pLanguageBox->SetMinSize(FromDIP(wxSize(501, 30)));
+    column->Add(m_pLanguageBox, 0, wxEXPAND | wxRIGHT, FromDIP(boxBorder));
     m_pLanguageBox->Bind(wxEVT_LEFT_UP, &SettingFrame::OnLanguageBoxClicked, this);
 
     // Drops down over the location label and the path box, which hide while it is open.
-    m_pLanguageList = new KvListBox(m_mainPanel, wxID_ANY, wxPoint(298, 210 + 5 + 30),
-                                    wxSize(500, 270), names, wxBORDER_NONE);
+    m_pLanguageList = new KvListBox(m_mainPanel, wxID_ANY, FromDIP(wxPoint(298, 210 + 5 + 30)),
+                                    FromDIP(wxSize(500, 270)), names, wxBORDER_NONE);
     if (known) {
         m_pLanguageList->SetSelection(index);
     }
     m_pLanguageList->SetRightToLeft(m_bRtl);
     m_pLanguageList->Hide();
     m_pLanguageList->Bind(wxEVT_LISTBOX, &SettingFrame::OnLanguageSelected, this);
-    column->AddSpacer(56);
+    column->AddSpacer(FromDIP(56));
 
     m_pLocationLabel = new KvStaticTextHighFont(m_mainPanel, wxID_ANY, Tr("Installation Location"),
                                                 wxDefaultPosition, wxDefaultSize,
                                                 wxBORDER_NONE | wxALIGN_BOTTOM | align);
     m_pLocationLabel->SetFont(LabelFont());
     m_pLocationLabel->SetForegroundColour(KvColours::White());
-    m_pLocationLabel->SetMinSize(wxSize(labelWidth, 30));
+    m_pLocationLabel->SetMinSize(FromDIP(wxSize(labelWidth, 30)));
     column->Add(m_pLocationLabel, 0, wxEXPAND | wxLEFT, 0);
 
     m_pPathBox =
         new KvTextCtrlWithArrow(m_mainPanel, wxID_ANY, config->GetInstallPath(), wxDefaultPosition,
                                 wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "text");
     m_pPathBox->SetRightToLeft(m_bRtl);
-    m_pPathBox->SetMinSize(wxSize(501, 30));
-    column->Add(m_pPathBox, 0, wxEXPAND | wxRIGHT, boxBorder);
+    m_pPathBox->SetMinSize(FromDIP(wxSize(501, 30)));
+    column->Add(m_pPathBox, 0, wxEXPAND | wxRIGHT, FromDIP(boxBorder));
     m_pPathBox->Bind(wxEVT_LEFT_UP, &SettingFrame::OnPathBoxClicked, this);
-    column->AddSpacer(10);
+    column->AddSpacer(FromDIP(10));
 
     m_pErrorText = new wxTextCtrl(m_mainPanel, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, kErrorTextStyle, wxDefaultValidator, "text");
     m_pErrorText->SetFont(LabelFont());
     m_pErrorText->SetForegroundColour(wxColour(208, 53, 58));
     m_pErrorText->SetBackgroundColour(KvColours::PanelGrey());
-    m_pErrorText->SetMinSize(wxSize(501, 40));
+    m_pErrorText->SetMinSize(FromDIP(wxSize(501, 40)));
     m_pErrorText->Hide();
-    column->Add(m_pErrorText, 0, wxEXPAND | wxRIGHT, boxBorder);
+    column->Add(m_pErrorText, 0, wxEXPAND | wxRIGHT, FromDIP(boxBorder));
 }
 
 void SettingFrame::CreateButtons() {
-    m_pInstallButton = new KvButton(m_mainPanel, wxID_ANY, Tr("Install"), wxPoint(724, 520),
-                                    wxSize(77, 30), wxBORDER_NONE);
-    m_pCancelButton = new KvButton(m_mainPanel, wxID_ANY, Tr("Cancel"), wxPoint(627, 520),
-                                   wxSize(78, 30), wxBORDER_NONE);
-    const wxRect install = SettingRules::InstallButtonRect(LabelWidth(m_pInstallButton));
-    m_pInstallButton->SetSize(install);
-    m_pCancelButton->SetSize(SettingRules::CancelButtonRect(LabelWidth(m_pCancelButton), install));
+    m_pInstallButton =
+        new KvButton(m_mainPanel, wxID_ANY, Tr("Install"), FromDIP(wxPoint(724, 520)),
+                     FromDIP(wxSize(77, 30)), wxBORDER_NONE);
+    m_pCancelButton = new KvButton(m_mainPanel, wxID_ANY, Tr("Cancel"), FromDIP(wxPoint(627, 520)),
+                                   FromDIP(wxSize(78, 30)), wxBORDER_NONE);
+    PlaceButtons();
     m_pInstallButton->SetFaceColour(KvColours::AccentYellow());
     m_pInstallButton->SetLabelColour(*wxBLACK);
     m_pInstallButton->SetIconAfterLabel(m_bRtl);
@@ -249,6 +249,20 @@ void SettingFrame::SetWaitingForUrl(bool waiting) {
     m_pInstallButton->Refresh();
 }
 
+// The row is worked out in device-independent pixels from the labels' widths.
+void SettingFrame::PlaceButtons() {
+    const wxRect install = SettingRules::InstallButtonRect(ToDIP(LabelWidth(m_pInstallButton)));
+    const wxRect cancel =
+        SettingRules::CancelButtonRect(ToDIP(LabelWidth(m_pCancelButton)), install);
+    m_pInstallButton->SetSize(wxRect(FromDIP(install.GetPosition()), FromDIP(install.GetSize())));
+    m_pCancelButton->SetSize(wxRect(FromDIP(cancel.GetPosition()), FromDIP(cancel.GetSize())));
+}
+
+// Labels measure anew in the rescaled fonts.
+void SettingFrame::AfterScaleChange() {
+    PlaceButtons();
+}
+
 void SettingFrame::OnWaitTimer(wxTimerEvent&) {
     ConfigManager* config = ConfigManager::GetInstance();
     if (!config->GetDownloadURL().empty()) {
@@ -263,7 +277,8 @@ void SettingFrame::OnWaitTimer(wxTimerEvent&) {
     }
     const wxString name =
         wxString::Format("images/spinner_%d.png", SettingRules::SpinnerFrameFor(s_nSpinnerFrame));
-    m_pInstallButton->SetIcon(KvResourceImage::Bitmap(name));
+    m_pInstallButton->SetIcon(
+        KvResourceImage::Bitmap(name, KvDipLayout::ArtScale(m_pInstallButton)));
     ++s_nSpinnerFrame;
     m_pInstallButton->Refresh();
 }

@@ -44,11 +44,13 @@ public:
 
 protected:
     void OnCloseButtonClicked(wxMouseEvent& event) override;
+    void AfterScaleChange() override;
 
 private:
     void BuildLayout();
     void AddLabelled(wxBoxSizer* column);
     void CreateButtons();
+    void PlaceButtons();
 
     void CheckDiskSpace(const wxString& path);
     void SetInstallEnabled(bool enabled);

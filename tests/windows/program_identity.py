@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the built PilvoInstaller.exe declares to Windows, read back from its resources: its
-manifest (execution level, supported systems, common controls, processor, no DPI awareness
-yet), the toolkit's resources beside it, the version resource Properties shows, and the
+manifest (execution level, supported systems, common controls, processor, per-monitor DPI
+awareness), the toolkit's resources beside it, the version resource Properties shows, the
 libraries the loader resolves before the program runs, and its signature.
 
 Run by CTest from the Windows build tree; the environment names the build tree and the
@@ -29,6 +29,8 @@ ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
 COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
 WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 COMMON_CONTROLS = "Microsoft.Windows.Common-Controls"
+SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
 
 
 def four_numbers(version):
@@ -70,9 +72,13 @@ class ProgramIdentity(unittest.TestCase):
         self.assertEqual("6595b64144ccf1df", dependencies[0].get("publicKeyToken"))
         self.assertIn(dependencies[0].get("processorArchitecture"), [self.program.machine, "*"])
 
-    def test_the_manifest_declares_no_dpi_awareness_yet(self):
-        names = {e.tag.split("}")[-1] for e in self.manifest().iter()}
-        self.assertFalse(names & {"dpiAware", "dpiAwareness"}, names)
+    def test_the_manifest_declares_per_monitor_dpi_awareness(self):
+        # Each setting counts only in its own namespace, inside asm.v3's windowsSettings.
+        settings = self.manifest().findall("{%s}application/{%s}windowsSettings" % (ASM_V3, ASM_V3))
+        self.assertEqual(1, len(settings))
+        values = {e.tag: (e.text or "").strip() for e in settings[0]}
+        self.assertEqual({"{%s}dpiAware" % SETTINGS_2005: "true/pm",
+                          "{%s}dpiAwareness" % SETTINGS_2016: "PerMonitorV2"}, values)
 
     def test_the_icon_and_the_toolkits_resources_are_kept(self):
         # The shell shows the first icon group in the order of names: ours.

@@ -69,6 +69,11 @@ def main():
              "close.png": brand.close_glyph(48), "logo.png": brand.logo(325, 92)}
     for i, frame in enumerate(brand.spinner_frames(24), start=1):
         small["spinner_%d.png" % i] = frame
+    # Drawn at 20 pixels, the spinner needs its own pixels on scaled displays (1.5x is the 2x
+    # frame shrunk when it is loaded); every other picture already has twice the pixels it is
+    # shown at or more.
+    for i, frame in enumerate(brand.spinner_frames(48), start=1):
+        small["spinner_%d@2x.png" % i] = frame
     for name, image in small.items():
         save_png(image, os.path.join(IMAGES, name))
         note(name)
