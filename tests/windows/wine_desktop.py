@@ -38,6 +38,25 @@ class PrivateDisplay:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
 
+    def clients(self):
+        """The processes that still use this display: wine's desktop process among them."""
+        marker = b"DISPLAY=" + self.name.encode()
+        found = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit() or int(pid) == self.process.pid:
+                continue
+            try:
+                with open("/proc/" + pid + "/environ", "rb") as f:
+                    if marker in f.read().split(b"\0"):
+                        found.append(int(pid))
+            except OSError:
+                pass
+        return found
+
     def stop(self):
+        # Wine's desktop process ends on its own a moment after the last program. Killed by
+        # its display going away instead, it leaves the desktop's shell registered but dead,
+        # and every later program of the prefix finds no shell.
+        wait_for(lambda: not self.clients(), 20, step=0.2)
         self.process.terminate()
         self.process.wait(10)
