@@ -2,7 +2,7 @@
 # publisher's certificate and key (never kept in the repository); without them the tree's
 # test publisher (cmake/TestPublisher.cmake) signs, as in CI.
 set(KV_SIGNING_CERTIFICATE "" CACHE FILEPATH
-    "PEM file: the signer's certificate followed by its chain; empty: the test publisher")
+    "PEM: the signer's certificate, then its chain up to its root; empty: the test publisher")
 set(KV_SIGNING_KEY "" CACHE FILEPATH "The signer's private key (PEM)")
 set(KV_SIGNING_PASSWORD_FILE "" CACHE FILEPATH "A file holding the key's pass phrase, if any")
 set(KV_SIGNING_TIMESTAMP_URL "" CACHE STRING "An RFC 3161 time-stamp server, if any")
@@ -17,7 +17,8 @@ function(kv_sign_program target)
         set(key ${KV_SIGNING_KEY})
     else()
         if(NOT KV_TEST_BUILD)
-            message(WARNING "No KV_SIGNING_CERTIFICATE: the test publisher signs this release build")
+            message(WARNING
+                    "No KV_SIGNING_CERTIFICATE: the test publisher signs this release build")
         endif()
         set(certificate ${KV_TEST_PUBLISHER_DIR}/publisher.pem)
         set(key ${KV_TEST_PUBLISHER_DIR}/publisher.key)
