@@ -120,6 +120,8 @@ class SystemProxy(WindowsInstaller):
                     cls.saved_settings, "/f")
 
     def set_options(self, flags, proxy="", bypass="", script=""):
+        # Put back after each test, so a later test in the prefix meets none of them.
+        self.addCleanup(self.restore_settings)
         value = connection_settings(flags, proxy, bypass, script).hex()
         result = self.reg("add", CONNECTIONS, "/v", SETTINGS, "/t", "REG_BINARY", "/d", value,
                           "/f")
