@@ -40,6 +40,14 @@ BUTTON_TOP = 520
 TEXT_AREA = (280, 40, 826, 510)
 INSTALL_TEXT_AREA = (0, 410, 826, 576)
 PANEL_GREY = (48, 51, 55)
+# The close button's centre, the agreement page's left picture, and the quit box's width and
+# "Continue" button (from its bottom-left corner), at 100 %.
+CLOSE = (790, 28)
+LEFT_PICTURE = (275, 576)
+QUIT_BOX_WIDTH = 260
+QUIT_CONTINUE = (189, -30)
+# Display scales as a Windows user sets them (LogPixels) and the names of their screenshots.
+SCALES = [(144, 1.5, "150"), (192, 2.0, "200")]
 
 
 class Vendor:
@@ -132,6 +140,18 @@ def missing_glyph_boxes(path, area, light=110):
         if not open_edge and count == w * h and h >= 6 and w >= 2 and h >= 1.3 * w:
             cells.append((top, w, h, left))
     return boxes_in_rows(cells)
+
+
+def scaled(point, scale):
+    return tuple(int(round(v * scale)) for v in point)
+
+
+def edges(path):
+    """How much fine detail a picture has: the spread of its Laplacian."""
+    return float(subprocess.run(
+        ["convert", path, "-colorspace", "Gray", "-morphology", "Convolve", "Laplacian:0",
+         "-format", "%[fx:standard_deviation]", "info:"],
+        capture_output=True, text=True, check=True).stdout)
 
 
 def boxes_in_rows(cells):
@@ -351,11 +371,11 @@ class WindowsInstaller(unittest.TestCase):
         self.assertEqual(0, missing_glyph_boxes(shot, area),
                          "characters drawn as empty boxes: " + shot)
 
-    def press_install(self, setting, met):
+    def press_install(self, setting, met, point=INSTALL):
         """Install, pressed until the install page opens: it stays dead until the address has
         come."""
         def opened():
-            self.click(setting, INSTALL)
+            self.click(setting, point)
             return [w for w in self.pages() if w not in met]
         fresh = wait_for(opened, PAGE_SECONDS, step=1.0)
         self.assertTrue(fresh, "Install did not lead to the install page; log:\n" +
@@ -470,6 +490,143 @@ class WindowsInstaller(unittest.TestCase):
         # Posted as the program ends, the event itself may be abandoned with it; it is logged
         # first.
         self.assertIn('"action_type" : "GotoWeb"', self.log())
+
+    def set_log_pixels(self, dpi):
+        result = self.wine("reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                           "/t", "REG_DWORD", "/d", str(dpi), "/f")
+        self.assertEqual(0, result.returncode, result.stderr)
+
+    def keep_log_pixels(self):
+        """Puts the prefix's display scale back as it was after the test, for the others."""
+        before = self.registry_value("Control Panel\\Desktop", "LogPixels")
+        if before is None:
+            self.addCleanup(self.wine, "reg", "delete", "HKCU\\Control Panel\\Desktop", "/v",
+                            "LogPixels", "/f")
+        else:
+            self.addCleanup(self.set_log_pixels, int(before, 0))
+
+    def restart_wine_on(self, display):
+        """Wine takes the screen's size from the display its server started on: a page at
+        200 % needs a larger one than the class's."""
+        env = dict(self.environment(), DISPLAY=display.name)
+        subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        subprocess.run([os.path.join(SOURCE, "scripts", "wine-session.sh"), "start"], env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=120)
+
+    def labels_fit(self, scale, pages):
+        """The program's test build logs, for each page and box it shows, how many labels it
+        measured at which scale and which of them do not fit their controls."""
+        marker = "Label fit: "
+        tag = "at scale %.2f" % scale
+
+        def logged():
+            lines = [line for line in self.log().splitlines() if marker in line]
+            return lines if len(lines) >= pages else None
+        lines = wait_for(logged, 30)
+        self.assertTrue(lines, "the labels were not measured; log:\n" + self.log()[-3000:])
+        for line in lines:
+            self.assertIn(tag, line)
+            self.assertTrue(line.endswith(" 0 clipped"), line)
+        clipped = [line for line in self.log().splitlines() if "Label clipped:" in line]
+        self.assertEqual([], clipped)
+
+    def assert_left_picture_sharp(self, shot, scale):
+        """The left picture is drawn from pixels of its own scale: it has clearly more fine
+        detail than the 100 % picture stretched to its size."""
+        size = scaled(LEFT_PICTURE, scale)
+        folder = tempfile.mkdtemp(dir=self.root)
+        drawn, stretched = (os.path.join(folder, n) for n in ("drawn.png", "stretched.png"))
+        art = os.path.join(SOURCE, "resources", "images", "left.jpg")
+        subprocess.run(["convert", shot, "-crop", "%dx%d+0+0" % size, "+repage", drawn],
+                       check=True)
+        subprocess.run(["convert", art, "-resize", "%dx%d!" % LEFT_PICTURE, "-resize",
+                        "%dx%d!" % size, stretched], check=True)
+        self.assertGreater(edges(drawn), 1.15 * edges(stretched), "left picture of " + shot)
+
+    def screenshot_box(self, box, name):
+        """The box has too few colours for screenshot()'s test of a drawn page: it is drawn
+        once its white background is, and two grabs in a row agree."""
+        last = [None]
+
+        def drawn_and_same():
+            path = self.screenshot(box, name, settled=False)
+            with open(path, "rb") as f:
+                image = f.read()
+            same, last[0] = image == last[0], image
+            return same and min(map(sum, row(path, 2, 0, 40))) >= 3 * 250
+        self.assertTrue(wait_for(drawn_and_same, 30, step=0.5), "quit box not drawn: " + name)
+
+    def quit_box(self, met):
+        def found():
+            listed = self.xdotool("search", "--onlyvisible", "--classname", "pilvoinstaller")
+            for window in (int(w) for w in listed.stdout.split()):
+                if window not in met and window not in self.pages():
+                    return window
+            return None
+        return wait_for(found, 30)
+
+    def test_every_page_follows_the_display_scale(self):
+        """One run per scale, walking the pages: each is its 100 % size times the scale, its
+        labels fit, and its pictures come at the scale's resolution."""
+        # Room for the page at 200 %.
+        display = PrivateDisplay("2400x1800x24")
+        self.addCleanup(display.stop)
+        self.addCleanup(self.restart_wine_on, self.display)
+        self.restart_wine_on(display)
+        self.display = display
+        self.keep_log_pixels()
+        self.set_language("en")
+        for dpi, scale, name in SCALES:
+            with self.subTest(dpi=dpi):
+                self.serve("signed-publisher.exe")
+                self.set_log_pixels(dpi)
+                self.log_start = len(self.log_text())
+                self.start()
+                try:
+                    self.walk_pages_at(scale, name)
+                finally:
+                    # A failed run must not leave its pages for the next one to find.
+                    self.tearDown()
+                    wait_for(lambda: not self.pages(), 30)
+
+    def walk_pages_at(self, scale, name):
+        met = set()
+        agreement = self.new_page(met)
+        self.assertEqual(scaled((826, 576), scale), self.size(agreement))
+        shot = self.screenshot(agreement, "agreement_" + name)
+        self.assert_left_picture_sharp(shot, scale)
+
+        self.click(agreement, scaled(CLOSE, scale))
+        box = self.quit_box(met)
+        self.assertIsNotNone(box, "no quit box; log:\n" + self.log()[-3000:])
+        width, height = self.size(box)
+        self.assertEqual(int(round(QUIT_BOX_WIDTH * scale)), width)
+        self.screenshot_box(box, "quit_" + name)
+        self.labels_fit(scale, 2)
+        go_on = scaled(QUIT_CONTINUE, scale)
+        self.click(box, (go_on[0], height + go_on[1]))
+        self.assertTrue(wait_for(lambda: str(box) not in self.xdotool(
+            "search", "--onlyvisible", "--classname", "pilvoinstaller").stdout.split(),
+            30), "Continue did not close the quit box")
+
+        self.click(agreement, scaled(I_AGREE, scale))
+        setting = self.new_page(met)
+        self.assertEqual(scaled((826, 576), scale), self.size(setting))
+        self.screenshot(setting, "setting_" + name)
+        self.labels_fit(scale, 3)
+
+        install = self.press_install(setting, met, scaled(INSTALL, scale))
+        self.assertEqual(scaled((826, 576), scale), self.size(install))
+        self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
+        self.screenshot(install, "install_" + name, settled=False)
+        self.labels_fit(scale, 4)
+        self.assertIn("Bitmaps cached (DPI=%.2f, closeSize=%d, slideSize=%d)"
+                      % (scale, int(24 * scale + 0.5), int(8 * scale + 0.5)), self.log())
+        self.assertEqual(0, self.installer.wait(120))
 
     def test_the_three_pages_in_english_arabic_and_japanese(self):
         """A Japanese system has Japanese fonts for the dialog font and the default face."""

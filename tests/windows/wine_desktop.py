@@ -24,10 +24,10 @@ def windows_path(path):
 class PrivateDisplay:
     """An Xvfb of our own, so clicks and screenshots meet nobody else's windows."""
 
-    def __init__(self):
+    def __init__(self, screen="1600x1200x24"):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1200x24",
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen,
              "-nolisten", "tcp", "-nolock"],
             pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
