@@ -5,5 +5,6 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$@"
 fi
 # -noreset: by default the server resets whenever its last client leaves, and a test that
-# connects during that moment fails to start its toolkit.
-exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" "$@"
+# connects during that moment fails to start its toolkit. The screen has room for a page at
+# 200 %; wine may take its screen size from this display.
+exec xvfb-run -a -s "-screen 0 2400x1800x24 -nolisten tcp -noreset" "$@"

@@ -505,18 +505,6 @@ class WindowsInstaller(unittest.TestCase):
         else:
             self.addCleanup(self.set_log_pixels, int(before, 0))
 
-    def restart_wine_on(self, display):
-        """Wine takes the screen's size from the display its server started on: a page at
-        200 % needs a larger one than the class's."""
-        env = dict(self.environment(), DISPLAY=display.name)
-        subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-        subprocess.run([os.path.join(SOURCE, "scripts", "wine-session.sh"), "start"], env=env,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True, timeout=120)
-
     def labels_fit(self, scale, pages):
         """The program's test build logs, for each page and box it shows, how many labels it
         measured at which scale and which of them do not fit their controls."""
@@ -572,12 +560,6 @@ class WindowsInstaller(unittest.TestCase):
     def test_every_page_follows_the_display_scale(self):
         """One run per scale, walking the pages: each is its 100 % size times the scale, its
         labels fit, and its pictures come at the scale's resolution."""
-        # Room for the page at 200 %.
-        display = PrivateDisplay("2400x1800x24")
-        self.addCleanup(display.stop)
-        self.addCleanup(self.restart_wine_on, self.display)
-        self.restart_wine_on(display)
-        self.display = display
         self.keep_log_pixels()
         self.set_language("en")
         for dpi, scale, name in SCALES:

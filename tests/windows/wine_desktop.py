@@ -24,7 +24,9 @@ def windows_path(path):
 class PrivateDisplay:
     """An Xvfb of our own, so clicks and screenshots meet nobody else's windows."""
 
-    def __init__(self, screen="1600x1200x24"):
+    # Wine takes the screen's size from the display its desktop process started on, which
+    # may be any test's: each has room for a page at 200 %.
+    def __init__(self, screen="2400x1800x24"):
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", screen,
