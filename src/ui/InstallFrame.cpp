@@ -24,6 +24,7 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/InstallProgress.h"
 #include "ui/KvColours.h"
+#include "ui/KvControlText.h"
 #include "ui/KvImageCarousel.h"
 #include "ui/KvPage.h"
 #include "ui/KvProgressBar.h"
@@ -422,19 +423,20 @@ wxFont InstallFrame::HeadlineSubtitleFont() const {
 void InstallFrame::DrawHeadline(wxPaintDC& dc) {
     const wxString title = HeadlineTitle();
     const wxString subtitle = HeadlineSubtitle();
-    dc.SetFont(HeadlineTitleFont());
-    dc.SetTextForeground(wxColour(255, 255, 255));
-    const wxSize titleSize = dc.GetTextExtent(title);
-    dc.DrawText(title, (kPageWidth - titleSize.x) / 2, 60);
-    dc.SetFont(HeadlineSubtitleFont());
-    dc.SetTextForeground(wxColour(230, 230, 230));
-    const wxSize subtitleSize = dc.GetTextExtent(subtitle);
-    dc.DrawText(subtitle, (kPageWidth - subtitleSize.x) / 2, 60 + titleSize.y + 16);
+    KvControlText text(dc);
+    text.SetFont(HeadlineTitleFont(), wxColour(255, 255, 255));
+    const wxSize titleSize = text.GetExtent(title);
+    text.Draw(title, (kPageWidth - titleSize.x) / 2, 60);
+    text.SetFont(HeadlineSubtitleFont(), wxColour(230, 230, 230));
+    const wxSize subtitleSize = text.GetExtent(subtitle);
+    text.Draw(subtitle, (kPageWidth - subtitleSize.x) / 2, 60 + titleSize.y + 16);
 }
 
 void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
-    dc.SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    const wxSize text = dc.GetTextExtent(caption);
+    KvControlText label(dc);
+    label.SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL),
+                  wxColour(255, 255, 255));
+    const wxSize text = label.GetExtent(caption);
     const int w = text.x + 24;
     const int h = text.y + 24;
     const int x0 = m_bRtl ? kPageWidth - w : 0;
@@ -462,8 +464,7 @@ void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
         gc->FillPath(path, wxODDEVEN_RULE);
         gc->PopState();
     }
-    dc.SetTextForeground(wxColour(255, 255, 255));
-    dc.DrawText(caption, m_bRtl ? x0 + w - 12 - text.x : x0 + 12, y0 + 12);
+    label.Draw(caption, m_bRtl ? x0 + w - 12 - text.x : x0 + 12, y0 + 12);
 }
 
 }  // namespace KvDownloader

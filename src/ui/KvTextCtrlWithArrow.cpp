@@ -10,6 +10,7 @@
 
 #include "ui/KvColours.h"
 #include "ui/KvControlPaint.h"
+#include "ui/KvControlText.h"
 
 namespace KvDownloader {
 
@@ -30,7 +31,8 @@ KvTextCtrlWithArrow::KvTextCtrlWithArrow(wxWindow* parent, wxWindowID id, const 
     SetEditable(false);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     KvControlPaint::RouteNativeDrawing(
-        this, KvControlPaint::ContextPainter([this](wxGraphicsContext& gc) { Draw(gc); }));
+        this, KvControlPaint::TextPainter(
+                  [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
 }
 
 void KvTextCtrlWithArrow::SetRightToLeft(bool rtl) {
@@ -55,10 +57,12 @@ wxString KvTextCtrlWithArrow::GetDisplayedText() const {
 }
 
 void KvTextCtrlWithArrow::OnPaint(wxPaintEvent&) {
-    KvControlPaint::PaintBuffered(this, [this](wxGraphicsContext& gc) { Draw(gc); });
+    KvControlPaint::PaintBuffered(
+        this, KvControlPaint::TextPainter(
+                  [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
 }
 
-void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
+void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc, KvControlText& label) {
     const wxSize size = GetSize();
     const wxRect r = GetClientRect();
     const bool rtl = IsRightToLeft();
@@ -75,16 +79,13 @@ void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
     gc.StrokeLine(first.m_x, first.m_y, middle.m_x, middle.m_y);
     gc.StrokeLine(third.m_x, third.m_y, middle.m_x, middle.m_y);
 
-    gc.SetFont(GetFont(), m_textColour);
+    label.SetFont(GetFont(), m_textColour);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
     const wxString text = GetDisplayedText();
-    double tw = 0;
-    double th = 0;
-    gc.GetTextExtent(text, &tw, &th);
-    const int textW = static_cast<int>(tw);
-    const int y = (size.y - static_cast<int>(th)) / 2 - 1;
-    const int x = rtl ? std::max(30, size.x - 24 - textW) : 11;
-    gc.DrawText(text, x, y);
+    const wxSize extent = label.GetExtent(text);
+    const int y = (size.y - extent.y) / 2 - 1;
+    const int x = rtl ? std::max(30, size.x - 24 - extent.x) : 11;
+    label.Draw(text, x, y);
 }
 
 }  // namespace KvDownloader
