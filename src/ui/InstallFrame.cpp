@@ -311,16 +311,14 @@ int InstallFrame::CloseIconX() const {
 }
 
 void InstallFrame::SetCurrentSlide(int index) {
-    if (!m_pOverlayPanel || index == m_nCurrentSlide) {
+    if (!m_pOverlayPanel) {
         return;
     }
-    const int previous = m_nCurrentSlide;
     m_nCurrentSlide = index;
-    m_pOverlayPanel->RefreshRect(wxRect(0, kDotTop, kPageWidth, 18), false);
-    m_pOverlayPanel->RefreshRect(wxRect(0, 385, kPageWidth, 80), false);
-    if (index == kHeadlineSlide || previous == kHeadlineSlide) {
-        m_pOverlayPanel->RefreshRect(wxRect(0, 0, kPageWidth, 150), false);
-    }
+    // The carousel repaints all of itself for each picture, the same one shown again too.
+    // wxMSW paints a see-through window again only where it is itself invalid, so without
+    // this the close box and the logo stay under the new picture.
+    m_pOverlayPanel->Refresh(false);
 }
 
 void InstallFrame::OnOverlayErase(wxEraseEvent&) {}
