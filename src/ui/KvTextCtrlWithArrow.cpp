@@ -37,7 +37,9 @@ KvTextCtrlWithArrow::KvTextCtrlWithArrow(wxWindow* parent, wxWindowID id, const 
 
 void KvTextCtrlWithArrow::SetRightToLeft(bool rtl) {
     m_bRightToLeft = rtl;
-    SetLayoutDirection(rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+    // The drawing mirrors itself. Windows would mirror a right-to-left window's device
+    // context, and the paint buffer copied through it turns the text around.
+    SetLayoutDirection(wxLayout_LeftToRight);
     Refresh();
 }
 
