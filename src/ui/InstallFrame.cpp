@@ -24,6 +24,7 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/InstallProgress.h"
 #include "ui/KvColours.h"
+#include "ui/KvControlText.h"
 #include "ui/KvDipLayout.h"
 #include "ui/KvImageCarousel.h"
 #include "ui/KvLabelFit.h"
@@ -324,16 +325,14 @@ int InstallFrame::CloseIconX() const {
 }
 
 void InstallFrame::SetCurrentSlide(int index) {
-    if (!m_pOverlayPanel || index == m_nCurrentSlide) {
+    if (!m_pOverlayPanel) {
         return;
     }
-    const int previous = m_nCurrentSlide;
     m_nCurrentSlide = index;
-    m_pOverlayPanel->RefreshRect(DipRect(0, kDotTop, kPageWidth, 18), false);
-    m_pOverlayPanel->RefreshRect(DipRect(0, 385, kPageWidth, 80), false);
-    if (index == kHeadlineSlide || previous == kHeadlineSlide) {
-        m_pOverlayPanel->RefreshRect(DipRect(0, 0, kPageWidth, 150), false);
-    }
+    // The carousel repaints all of itself for each picture, the same one shown again too.
+    // wxMSW paints a see-through window again only where it is itself invalid, so without
+    // this the close box and the logo stay under the new picture.
+    m_pOverlayPanel->Refresh(false);
 }
 
 void InstallFrame::OnOverlayErase(wxEraseEvent&) {}
@@ -441,21 +440,21 @@ wxFont InstallFrame::HeadlineSubtitleFont() const {
 void InstallFrame::DrawHeadline(wxPaintDC& dc) {
     const wxString title = HeadlineTitle();
     const wxString subtitle = HeadlineSubtitle();
-    dc.SetFont(HeadlineTitleFont());
-    dc.SetTextForeground(wxColour(255, 255, 255));
-    const wxSize titleSize = dc.GetTextExtent(title);
+    KvControlText text(dc);
+    text.SetFont(HeadlineTitleFont(), wxColour(255, 255, 255));
+    const wxSize titleSize = text.GetExtent(title);
     const int pageWidth = FromDIP(kPageWidth);
-    dc.DrawText(title, (pageWidth - titleSize.x) / 2, FromDIP(60));
-    dc.SetFont(HeadlineSubtitleFont());
-    dc.SetTextForeground(wxColour(230, 230, 230));
-    const wxSize subtitleSize = dc.GetTextExtent(subtitle);
-    dc.DrawText(subtitle, (pageWidth - subtitleSize.x) / 2,
-                FromDIP(60) + titleSize.y + FromDIP(16));
+    text.Draw(title, (pageWidth - titleSize.x) / 2, FromDIP(60));
+    text.SetFont(HeadlineSubtitleFont(), wxColour(230, 230, 230));
+    const wxSize subtitleSize = text.GetExtent(subtitle);
+    text.Draw(subtitle, (pageWidth - subtitleSize.x) / 2, FromDIP(60) + titleSize.y + FromDIP(16));
 }
 
 void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
-    dc.SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    const wxSize text = dc.GetTextExtent(caption);
+    KvControlText label(dc);
+    label.SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL),
+                  wxColour(255, 255, 255));
+    const wxSize text = label.GetExtent(caption);
     const int pad = FromDIP(12);
     const int corner = FromDIP(8);
     const int pageWidth = FromDIP(kPageWidth);
@@ -486,8 +485,7 @@ void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
         gc->FillPath(path, wxODDEVEN_RULE);
         gc->PopState();
     }
-    dc.SetTextForeground(wxColour(255, 255, 255));
-    dc.DrawText(caption, m_bRtl ? x0 + w - pad - text.x : x0 + pad, y0 + pad);
+    label.Draw(caption, m_bRtl ? x0 + w - pad - text.x : x0 + pad, y0 + pad);
 }
 
 wxRect InstallFrame::DipRect(int x, int y, int width, int height) const {

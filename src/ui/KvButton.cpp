@@ -8,6 +8,7 @@
 
 #include "ui/KvColours.h"
 #include "ui/KvControlPaint.h"
+#include "ui/KvControlText.h"
 
 namespace KvDownloader {
 
@@ -24,16 +25,23 @@ KvButton::KvButton(wxWindow* parent, wxWindowID id, const wxString& label, const
       m_iCornerRadius(15),
       m_bIconAfterLabel(false) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The drawing places label and icon itself, the same in every language. On a page laid out
+    // right to left Windows would mirror the button's device context, and the paint buffer
+    // copied through it turns the label's letters around.
+    SetLayoutDirection(wxLayout_LeftToRight);
     InvalidateBestSize();
     KvControlPaint::RouteNativeDrawing(
-        this, KvControlPaint::ContextPainter([this](wxGraphicsContext& gc) { Draw(gc); }));
+        this, KvControlPaint::TextPainter(
+                  [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
 }
 
 void KvButton::OnPaint(wxPaintEvent&) {
-    KvControlPaint::PaintBuffered(this, [this](wxGraphicsContext& gc) { Draw(gc); });
+    KvControlPaint::PaintBuffered(
+        this, KvControlPaint::TextPainter(
+                  [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
 }
 
-void KvButton::Draw(wxGraphicsContext& gc) {
+void KvButton::Draw(wxGraphicsContext& gc, KvControlText& text) {
     const wxRect r = GetClientRect();
     gc.SetAntialiasMode(wxANTIALIAS_DEFAULT);
     gc.SetPen(wxPen(m_cornerColour, 1, wxPENSTYLE_SOLID));
@@ -43,18 +51,15 @@ void KvButton::Draw(wxGraphicsContext& gc) {
     gc.SetBrush(wxBrush(m_faceColour, wxBRUSHSTYLE_SOLID));
     gc.DrawRoundedRectangle(r.x, r.y, r.width - FromDIP(2), r.height, FromDIP(m_iCornerRadius));
 
-    gc.SetFont(GetFont(), m_labelColour);
+    text.SetFont(GetFont(), m_labelColour);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
     const wxString label = GetLabel();
-    double tw = 0;
-    double th = 0;
-    gc.GetTextExtent(label, &tw, &th);
-    const int textW = static_cast<int>(tw);
-    const int textH = static_cast<int>(th);
+    const wxSize extent = text.GetExtent(label);
+    const int textW = extent.x;
     const wxSize size = GetSize();
-    const int y = (size.y - textH) / 2;
+    const int y = (size.y - extent.y) / 2;
     if (!m_icon.IsOk()) {
-        gc.DrawText(label, (size.x - textW) / 2 - 1, y);
+        text.Draw(label, (size.x - textW) / 2 - 1, y);
         return;
     }
     const int iconSize = FromDIP(kIconSize);
@@ -67,7 +72,7 @@ void KvButton::Draw(wxGraphicsContext& gc) {
         iconX = left + textW + iconGap;
     }
     gc.DrawBitmap(m_icon, std::max(0, iconX), y - FromDIP(2), iconSize, iconSize);
-    gc.DrawText(label, std::max(0, labelX), y);
+    text.Draw(label, std::max(0, labelX), y);
 }
 
 wxSize KvButton::DoGetBestSize() const {

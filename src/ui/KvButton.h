@@ -7,6 +7,8 @@ class wxGraphicsContext;
 
 namespace KvDownloader {
 
+class KvControlText;
+
 // A push button drawn in the installer's style: a rounded face on a square of corner colour,
 // a centred label and an optional 20 x 20 icon. It looks the same in every state.
 class KvButton : public wxButton {
@@ -35,7 +37,7 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
-    void Draw(wxGraphicsContext& gc);
+    void Draw(wxGraphicsContext& gc, KvControlText& text);
 
     wxColour m_cornerColour;
     wxColour m_faceColour;

@@ -6,6 +6,8 @@
 #include <wx/dcgraph.h>
 #include <wx/window.h>
 
+#include "ui/KvControlText.h"
+
 #include <memory>
 #include <utility>
 
@@ -15,18 +17,45 @@
 
 namespace KvDownloader {
 
-void KvControlPaint::PaintBuffered(wxWindow* window, const ContextPainter& painter) {
-    wxAutoBufferedPaintDC dc(window);
-    // Windows' paint buffer starts black, and the graphics context there leaves the first row
-    // and column of a shape at (0, 0) unpainted: start from what lies behind the control.
+namespace {
+
+// Windows' paint buffer starts black, and the graphics context there leaves the first row
+// and column of a shape at (0, 0) unpainted: start from what lies behind the control.
+void ClearToParent(wxWindow* window, wxDC& dc) {
     if (window->GetParent()) {
         dc.SetBackground(wxBrush(window->GetParent()->GetBackgroundColour()));
         dc.Clear();
     }
+}
+
+}  // namespace
+
+void KvControlPaint::PaintBuffered(wxWindow* window, const ContextPainter& painter) {
+    wxAutoBufferedPaintDC dc(window);
+    ClearToParent(window, dc);
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (gc) {
         painter(*gc);
     }
+}
+
+void KvControlPaint::PaintBuffered(wxWindow* window, const TextPainter& painter) {
+    wxAutoBufferedPaintDC dc(window);
+    ClearToParent(window, dc);
+    PaintOn(dc, painter);
+}
+
+void KvControlPaint::PaintOn(wxDC& dc, const TextPainter& painter) {
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+    if (!gc) {
+        return;
+    }
+#ifdef __WXMSW__
+    KvControlText text(dc, gc.get());
+#else
+    KvControlText text(*gc);
+#endif
+    painter(*gc, text);
 }
 
 #ifdef __WXGTK3__
@@ -70,6 +99,16 @@ void KvControlPaint::RouteNativeDrawing(wxWindow* window, ContextPainter painter
     });
 }
 
+void KvControlPaint::RouteNativeDrawing(wxWindow* window, TextPainter painter) {
+    Connect(window, [window, painter = std::move(painter)](cairo_t* cr) {
+        std::unique_ptr<wxGraphicsContext> gc(ContextOn(window, cr));
+        if (gc) {
+            KvControlText text(*gc);
+            painter(*gc, text);
+        }
+    });
+}
+
 void KvControlPaint::RouteNativeDrawing(wxWindow* window, DCPainter painter) {
     Connect(window, [window, painter = std::move(painter)](cairo_t* cr) {
         wxGraphicsContext* gc = ContextOn(window, cr);
@@ -85,6 +124,8 @@ void KvControlPaint::RouteNativeDrawing(wxWindow* window, DCPainter painter) {
 void KvControlPaint::RouteNativeDrawing(wxWindow*, ContextPainter) {}
 
 void KvControlPaint::RouteNativeDrawing(wxWindow*, DCPainter) {}
+
+void KvControlPaint::RouteNativeDrawing(wxWindow*, TextPainter) {}
 
 #endif
 

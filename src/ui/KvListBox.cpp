@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ui/KvControlText.h"
+
 namespace KvDownloader {
 
 namespace {
@@ -46,15 +48,15 @@ void KvListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
     dc.DrawRectangle(rect);
 
     const wxString text = GetString(n);
-    dc.SetFont(GetFont());
-    dc.SetTextForeground(GetForegroundColour());
-    const wxSize extent = dc.GetTextExtent(text);
+    KvControlText label(dc);
+    label.SetFont(GetFont(), GetForegroundColour());
+    const wxSize extent = label.GetExtent(text);
     const int margin = FromDIP(12);
     int x = rect.x + margin;
     if (m_bRightToLeft) {
         x = std::max(rect.x + margin, rect.x + rect.width - margin - extent.x);
     }
-    dc.DrawText(text, x, rect.y + std::max(0, (rect.height - extent.y) / 2));
+    label.Draw(text, x, rect.y + std::max(0, (rect.height - extent.y) / 2));
 }
 
 wxCoord KvListBox::OnMeasureItem(size_t) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/KvControlPaint.h"
+#include "ui/KvControlText.h"
 
 namespace KvDownloader {
 
@@ -34,9 +35,9 @@ void KvStaticTextHighFont::OnPaint(wxPaintEvent&) {
 
 void KvStaticTextHighFont::Draw(wxDC& dc) {
     const wxString label = GetLabel();
-    dc.SetFont(GetFont());
-    dc.SetTextForeground(GetForegroundColour());
-    const int textW = dc.GetTextExtent(label).x;
+    KvControlText text(dc);
+    text.SetFont(GetFont(), GetForegroundColour());
+    const int textW = text.GetExtent(label).x;
     const int width = GetClientSize().x;
     int x = 0;
     if (HasFlag(wxALIGN_RIGHT)) {
@@ -44,7 +45,7 @@ void KvStaticTextHighFont::Draw(wxDC& dc) {
     } else if (HasFlag(wxALIGN_CENTRE_HORIZONTAL)) {
         x = std::max(0, (width - textW) / 2);
     }
-    dc.DrawText(label, x, FromDIP(5));
+    text.Draw(label, x, FromDIP(5));
 }
 
 }  // namespace KvDownloader

@@ -10,6 +10,7 @@
 
 #include "ui/KvColours.h"
 #include "ui/KvControlPaint.h"
+#include "ui/KvControlText.h"
 
 namespace KvDownloader {
 
@@ -30,12 +31,15 @@ KvTextCtrlWithArrow::KvTextCtrlWithArrow(wxWindow* parent, wxWindowID id, const 
     SetEditable(false);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     KvControlPaint::RouteNativeDrawing(
-        this, KvControlPaint::ContextPainter([this](wxGraphicsContext& gc) { Draw(gc); }));
+        this, KvControlPaint::TextPainter(
+                  [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
 }
 
 void KvTextCtrlWithArrow::SetRightToLeft(bool rtl) {
     m_bRightToLeft = rtl;
-    SetLayoutDirection(rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+    // The drawing mirrors itself. Windows would mirror a right-to-left window's device
+    // context, and the paint buffer copied through it turns the text around.
+    SetLayoutDirection(wxLayout_LeftToRight);
     Refresh();
 }
 
@@ -55,10 +59,12 @@ wxString KvTextCtrlWithArrow::GetDisplayedText() const {
 }
 
 void KvTextCtrlWithArrow::OnPaint(wxPaintEvent&) {
-    KvControlPaint::PaintBuffered(this, [this](wxGraphicsContext& gc) { Draw(gc); });
+    KvControlPaint::PaintBuffered(
+        this, KvControlPaint::TextPainter(
+                  [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
 }
 
-void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
+void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc, KvControlText& label) {
     const wxSize size = GetSize();
     const wxRect r = GetClientRect();
     const bool rtl = IsRightToLeft();
@@ -75,16 +81,13 @@ void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc) {
     gc.StrokeLine(first.m_x, first.m_y, middle.m_x, middle.m_y);
     gc.StrokeLine(third.m_x, third.m_y, middle.m_x, middle.m_y);
 
-    gc.SetFont(GetFont(), m_textColour);
+    label.SetFont(GetFont(), m_textColour);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
     const wxString text = GetDisplayedText();
-    double tw = 0;
-    double th = 0;
-    gc.GetTextExtent(text, &tw, &th);
-    const int textW = static_cast<int>(tw);
-    const int y = (size.y - static_cast<int>(th)) / 2 - 1;
-    const int x = rtl ? std::max(FromDIP(30), size.x - FromDIP(24) - textW) : FromDIP(11);
-    gc.DrawText(text, x, y);
+    const wxSize extent = label.GetExtent(text);
+    const int y = (size.y - extent.y) / 2 - 1;
+    const int x = rtl ? std::max(FromDIP(30), size.x - FromDIP(24) - extent.x) : FromDIP(11);
+    label.Draw(text, x, y);
 }
 
 }  // namespace KvDownloader

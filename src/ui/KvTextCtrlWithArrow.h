@@ -6,6 +6,8 @@ class wxGraphicsContext;
 
 namespace KvDownloader {
 
+class KvControlText;
+
 // A read-only box with a downward chevron, drawn in the installer's style. The mouse never
 // gives it a caret or a selection; left-button up is left for the page (to open a list).
 class KvTextCtrlWithArrow : public wxTextCtrl {
@@ -25,7 +27,7 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouseIgnored(wxMouseEvent& event);
-    void Draw(wxGraphicsContext& gc);
+    void Draw(wxGraphicsContext& gc, KvControlText& label);
 
     wxColour m_backgroundColour;
     wxColour m_borderColour;

@@ -35,3 +35,28 @@ TEST(RtlText, MirrorsAcrossThePageWidth) {
     EXPECT_EQ(24, MirrorX(778, 24));
     EXPECT_EQ(46, MirrorX(300, 480));
 }
+
+TEST(RtlText, EmbedsLinesWhoseFirstStrongLetterIsRightToLeft) {
+    const wxString arabic = wxString::FromUTF8("اكتشف بنفسك ميزات لا حصر لها.");
+    const wxString quoted = wxString::FromUTF8("\"تثبيت\" Pilvo");
+    const wxString hebrew = wxString::FromUTF8("שלום");
+    const wxString mixed = wxString::FromUTF8("Pilvo مرحبًا");
+    const wxString french = wxString::FromUTF8("« Éditer »");
+    const wxString japanese = wxString::FromUTF8("「同意する」");
+    const struct {
+        wxString in, out;
+    } table[] = {
+        {"", ""},
+        {"I Agree", "I Agree"},
+        {"12 %", "12 %"},
+        {arabic, RLE + arabic + PDF},
+        {quoted, RLE + quoted + PDF},
+        {" 3. " + hebrew, RLE + " 3. " + hebrew + PDF},
+        {mixed, mixed},
+        {french, french},
+        {japanese, japanese},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(row.out, EmbedReadingOrder(row.in)) << row.in;
+    }
+}

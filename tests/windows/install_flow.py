@@ -48,6 +48,22 @@ QUIT_BOX_WIDTH = 260
 QUIT_CONTINUE = (189, -30)
 # Display scales as a Windows user sets them (LogPixels) and the names of their screenshots.
 SCALES = [(144, 1.5, "150"), (192, 2.0, "200")]
+# The install page's close box and logo over the slides (x, y, width, height), left to right;
+# right to left they stand mirrored across the page.
+CLOSE_BOX = (778, 16, 24, 24)
+LOGO = (16, 16, 108, 31)
+PAGE_WIDTH = 826
+SLIDES = 9
+# Every language, with the face standing for the dialog font and the fontconfig file giving
+# wine's default face, as on a system in that language (the CJK ones have their own fonts).
+FONTS = os.path.dirname(os.path.abspath(__file__))
+LANGUAGES = [
+    ("en", "DejaVu Sans", None), ("vi", "DejaVu Sans", None),
+    ("ja", "Noto Sans CJK JP", "fonts-ja.conf"), ("ko", "Noto Sans CJK KR", "fonts-ko.conf"),
+    ("de", "DejaVu Sans", None), ("fr", "DejaVu Sans", None), ("es", "DejaVu Sans", None),
+    ("it", "DejaVu Sans", None), ("pt", "DejaVu Sans", None), ("es_Es", "DejaVu Sans", None),
+    ("zh-Hant", "Noto Sans CJK TC", "fonts-zh-Hant.conf"), ("pl", "DejaVu Sans", None),
+    ("pt-br", "DejaVu Sans", None), ("ar", "DejaVu Sans", None)]
 
 
 class Vendor:
@@ -105,7 +121,12 @@ def row(path, y, x0, x1):
     return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
 
 
-def missing_glyph_boxes(path, area, light=110):
+def mirrored(box, rtl):
+    x, y, width, height = box
+    return (PAGE_WIDTH - x - width, y, width, height) if rtl else box
+
+
+def missing_glyph_boxes(path, area, light=110, negate=False):
     """How many characters in area are drawn as the empty box a font shows for a character it
     has no glyph for: dark cells enclosed by text that are bare upright rectangles, three or
     more of one size side by side on a line. Real letters enclose round, small or wide
@@ -114,8 +135,8 @@ def missing_glyph_boxes(path, area, light=110):
     x0, y0, x1, y1 = area
     width, height = x1 - x0, y1 - y0
     data = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x0, y0),
-                           "-colorspace", "Gray", "-depth", "8", "gray:-"],
-                          capture_output=True, check=True).stdout
+                           "-colorspace", "Gray"] + (["-negate"] if negate else []) +
+                          ["-depth", "8", "gray:-"], capture_output=True, check=True).stdout
     dark = [value <= light for value in data]
     seen = bytearray(len(dark))
     cells = []
@@ -289,9 +310,10 @@ class WindowsInstaller(unittest.TestCase):
         env.update(self.extra_env)
         return env
 
-    def serve(self, package_file, address_delay_ms=0, drip=True):
+    def serve(self, package_file, address_delay_ms=0, drip=True, package_delay_ms=0):
         """Scripts the vendor's answers; with drip the package comes slowly enough for the
-        progress to be seen (about 20 s on a quiet machine, several times that on a busy one)."""
+        progress to be seen (about 20 s on a quiet machine, several times that on a busy one),
+        and after package_delay_ms."""
         with open(os.path.join(SIGNED, package_file), "rb") as f:
             package = f.read()
         answer = {"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}}
@@ -301,7 +323,7 @@ class WindowsInstaller(unittest.TestCase):
                    "no_length": False}
         self.vendor.control("/_fixture/reset", {})
         self.vendor.script("/v1/app/get_software", [address])
-        self.vendor.script(PACKAGE_PATH, [step(package, drip=drip)])
+        self.vendor.script(PACKAGE_PATH, [step(package, delay_ms=package_delay_ms, drip=drip)])
 
     def start(self):
         self.installer = subprocess.Popen([WINE_RUN, INSTALLER], env=self.environment(),
@@ -337,9 +359,10 @@ class WindowsInstaller(unittest.TestCase):
                               str(point[1]), "click", "1")
         self.assertEqual(0, result.returncode, result.stderr)
 
-    def screenshot(self, window, name, settled=True):
-        """Saves the page; with settled, once its picture is drawn and two grabs in a row
-        agree (pictures and text are drawn after the window shows)."""
+    def screenshot(self, window, name, settled=True, colours_drawn=1000):
+        """Saves the page; with settled, once its picture is drawn (it has more than
+        colours_drawn colours) and two grabs in a row agree (pictures and text are drawn after
+        the window shows)."""
         path = os.path.join(SHOTS, "windows_" + name + ".png")
 
         def grab():
@@ -353,7 +376,7 @@ class WindowsInstaller(unittest.TestCase):
             image = grab()
             unchanged = image == last[0]
             last[0] = image
-            return unchanged and colours(path) > 1000
+            return unchanged and colours(path) > colours_drawn
         if settled:
             self.assertTrue(wait_for(drawn_and_same, 30, step=0.5), "not drawn: " + path)
         return path
@@ -610,17 +633,79 @@ class WindowsInstaller(unittest.TestCase):
                       % (scale, int(24 * scale + 0.5), int(8 * scale + 0.5)), self.log())
         self.assertEqual(0, self.installer.wait(120))
 
-    def test_the_three_pages_in_english_arabic_and_japanese(self):
-        """A Japanese system has Japanese fonts for the dialog font and the default face."""
+    def grab(self, window):
+        """The window's pixels now: (width, rgb bytes)."""
+        width, _ = self.size(window)
+        data = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
+                              env=self.environment(), capture_output=True, check=True,
+                              timeout=30).stdout
+        return width, data
+
+    @staticmethod
+    def pixels(image, box):
+        width, data = image
+        x0, y0, w, h = box
+        return [tuple(data[3 * (y * width + x):3 * (y * width + x) + 3])
+                for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+
+    def close_box_and_logo_shown(self, image, rtl):
+        """The close box's white cross and the logo's yellow cloud; the slides beneath are
+        dark there."""
+        white = sum(1 for p in self.pixels(image, mirrored(CLOSE_BOX, rtl)) if min(p) >= 200)
+        yellow = sum(1 for r, g, b in self.pixels(image, mirrored(LOGO, rtl))
+                     if r >= 200 and g >= 140 and b <= 100)
+        return white >= 20 and yellow >= 40
+
+    @staticmethod
+    def picture(image):
+        """A sample of the slide's picture, below the logo and above the captions."""
+        width, data = image
+        return bytes(data[3 * (y * width + x) + c] for y in range(120, 380, 20)
+                     for x in range(150, 680, 20) for c in range(3))
+
+    def slides_shown(self):
+        return self.log().count("Displayed image ")
+
+    def assert_close_box_and_logo_on_every_slide(self, install, rtl):
+        """The next round of slides, each as it comes: once its picture is drawn, the close box
+        and the logo are drawn over it before the next slide comes."""
+        previous = None
+        first = self.slides_shown() + 1
+        for slide in range(first, first + SLIDES):
+            self.assertTrue(wait_for(lambda: self.slides_shown() >= slide, 20),
+                            "slide %d never came; log:\n%s" % (slide, self.log()[-2000:]))
+            self.assertEqual(slide, self.slides_shown(), "the slides came too fast to check")
+            last = [None]
+
+            def moved_on_or_drawn():
+                """True once the slide's picture is drawn with both over it, or once the next
+                slide has come (last then holds this slide's final grab)."""
+                image = self.grab(install)
+                if self.slides_shown() != slide:
+                    return True
+                last[0] = image
+                return ((previous is None or self.picture(image) != previous)
+                        and self.close_box_and_logo_shown(image, rtl))
+            wait_for(moved_on_or_drawn, 20, step=0.05)
+            self.assertIsNotNone(last[0], "slide %d went before one grab" % slide)
+            self.assertTrue(previous is None or self.picture(last[0]) != previous,
+                            "slide %d: its picture was not drawn before the next" % slide)
+            self.assertTrue(self.close_box_and_logo_shown(last[0], rtl),
+                            "slide %d: close box or logo missing" % slide)
+            previous = self.picture(last[0])
+
+    def test_the_pages_and_the_quit_box_in_every_language(self):
+        """One start per language, walked through the three pages to the quit box of the
+        install page's close box. The package is held back, so the install page waits on its
+        download meanwhile."""
         self.addCleanup(self.set_dialog_font, "DejaVu Sans")
-        japanese = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fonts-ja.conf")
-        for code, face, fonts in [("en", "DejaVu Sans", None), ("ar", "DejaVu Sans", None),
-                                  ("ja", "Noto Sans CJK JP", japanese)]:
+        for code, face, fonts in LANGUAGES:
             with self.subTest(language=code):
-                self.serve("signed-publisher.exe")
+                rtl = code == "ar"
+                self.serve("signed-publisher.exe", package_delay_ms=120000)
                 self.set_language(code)
                 self.set_dialog_font(face)
-                self.fonts = fonts
+                self.fonts = os.path.join(FONTS, fonts) if fonts else None
                 self.log_start = len(self.log_text())
                 self.start()
                 met = set()
@@ -637,10 +722,23 @@ class WindowsInstaller(unittest.TestCase):
                 self.assert_nothing_darker_than_the_page(shot)
                 self.assert_no_missing_glyphs(shot)
                 install = self.press_install(setting, met)
-                self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
+                if code in ("en", "ar"):
+                    self.assert_close_box_and_logo_on_every_slide(install, rtl)
                 shot = self.screenshot(install, "install_" + code, settled=False)
                 self.assert_no_missing_glyphs(shot, INSTALL_TEXT_AREA)
-                self.assertEqual(0, self.installer.wait(120))
+
+                x, y, width, height = mirrored(CLOSE_BOX, rtl)
+                self.click(install, (x + width // 2, y + height // 2))
+                box = self.quit_box(met)
+                self.assertIsNotNone(box, "no quit box; log:\n" + self.log()[-3000:])
+                shot = self.screenshot(box, "quit_" + code, colours_drawn=8)
+                self.assertEqual(0, missing_glyph_boxes(shot, (0, 0) + self.size(box),
+                                                        negate=True),
+                                 "characters drawn as empty boxes: " + shot)
+                # Ended here: leaving would wait for the held-back download to give up.
+                self.installer.kill()
+                self.installer.wait(10)
+                self.assertTrue(wait_for(lambda: not self.pages(), 30), "pages left behind")
 
 
 if __name__ == "__main__":
