@@ -12,6 +12,7 @@ packages=(
     dpkg-dev libz-mingw-w64-dev
     fonts-dejavu-core fonts-noto-cjk
     pkexec
+    at-spi2-core python3-pyatspi dbus aria2
 )
 
 missing=()
