@@ -58,6 +58,10 @@ bool KvBuildSettings::IsTestBuild() {
     return KV_TEST_BUILD != 0;
 }
 
+int KvBuildSettings::DownloadParts() {
+    return KV_DOWNLOAD_PARTS;
+}
+
 bool KvBuildSettings::IsHttpsOnly() {
     return !IsTestBuild() || Setting("", KV_TEST_ENV("KV_HTTPS_ONLY")) == "1";
 }

@@ -21,6 +21,9 @@ public:
     // folder, or in a test build KV_INSTALL_ROOT, so tests and the demo never touch it.
     static std::string InstallRoot();
     static bool IsTestBuild();
+    // Connections a large package is fetched over when its server serves byte ranges; 1
+    // keeps one stream.
+    static int DownloadParts();
     // Whether web requests refuse plain http, redirects included: always in a release build;
     // in a test build only with KV_HTTPS_ONLY=1, so tests can see the refusal.
     static bool IsHttpsOnly();

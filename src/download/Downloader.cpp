@@ -12,7 +12,6 @@
 #include "base/KvCommon.h"
 #include "base/KvLogger.h"
 #include "base/KvTimings.h"
-#include "download/DownloadThread.h"
 #include "download/FileChecksum.h"
 #include "download/ResumeValidator.h"
 #include "filemanager/ConfigManager.h"
@@ -34,39 +33,7 @@ namespace {
 // The largest whole file whose percent can be computed without overflow.
 constexpr std::int64_t kMaxWholeBytes = std::numeric_limits<std::int64_t>::max() / 100;
 
-// "bytes FIRST-LAST/TOTAL" of a 206 answer.
-struct ContentRange {
-    long long first = -1;
-    long long last = -1;
-    long long total = -1;
-};
-
-// Digits only, no sign, no overflow.
-bool ParseCount(const std::string& text, long long* value) {
-    if (text.empty() || text.size() > 18 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    *value = std::stoll(text);
-    return true;
-}
-
-// False for a missing or malformed header and for an unknown total ("*"), which could never
-// tell whether the file is whole.
-bool ParseContentRange(const wxString& header, ContentRange* range) {
-    wxString rest;
-    if (!header.Lower().Trim(false).StartsWith("bytes ", &rest)) {
-        return false;
-    }
-    const std::string text = rest.Trim(false).Trim(true).utf8_string();
-    const size_t dash = text.find('-');
-    const size_t slash = text.find('/');
-    return dash != std::string::npos && slash != std::string::npos && dash < slash &&
-           ParseCount(text.substr(0, dash), &range->first) &&
-           ParseCount(text.substr(dash + 1, slash - dash - 1), &range->last) &&
-           ParseCount(text.substr(slash + 1), &range->total) && range->first <= range->last &&
-           range->last < range->total;
-}
+using ContentRange = DownloadPart::ContentRange;
 
 }  // namespace
 
@@ -98,9 +65,7 @@ bool Downloader::StartDownload(const wxString& url, const wxString& savePath,
         HandleDownloadFail(InvalidParameters, wxString());
         return false;
     }
-    // Parts above one would need ranged part downloads that nothing provides; merging parts
-    // that were never fetched would leave an empty package.
-    if (m_numParts != 1) {
+    if (m_numParts < 1 || m_numParts > 8) {
         KV_LOG_ERROR("subpackage number error, m_numParts:%d", m_numParts);
         return false;
     }
@@ -124,15 +89,7 @@ bool Downloader::BeginTransfer() {
     if (m_request.IsOk()) {
         m_request.Cancel();
     }
-    m_request = m_session.CreateRequest(m_pEventSink, m_strUrl, wxID_ANY);
-    if (!m_request.IsOk()) {
-        KV_LOG_ERROR("Cannot request the package from %s (only http and https addresses)",
-                     m_strUrl);
-        HandleDownloadFail(CreateRequestFailed, kFailRequest);
-        return false;
-    }
-    m_request.SetStorage(WebRequest::Storage_None);
-
+    m_request = WebRequest();
     // Every attempt counts its own bytes against its own answer's length, and the watchdog
     // starts afresh, so a failed attempt leaves nothing behind that the next one would inherit.
     m_lDownloadBytes = 0;
@@ -142,6 +99,20 @@ bool Downloader::BeginTransfer() {
     m_bResponseAdopted = false;
     s_lPreDownloadBytes = 0;
     s_iSlowTickCount = 0;
+    bool started = false;
+    if (ResumeParts(&started)) {
+        return started;
+    }
+    m_parts.clear();
+
+    m_request = m_session.CreateRequest(m_pEventSink, m_strUrl, wxID_ANY);
+    if (!m_request.IsOk()) {
+        KV_LOG_ERROR("Cannot request the package from %s (only http and https addresses)",
+                     m_strUrl);
+        HandleDownloadFail(CreateRequestFailed, kFailRequest);
+        return false;
+    }
+    m_request.SetStorage(WebRequest::Storage_None);
     PrepareResume();
 
     CloseFile();
@@ -234,14 +205,246 @@ bool Downloader::AdoptResponse() {
         m_lWholeBytes = length > 0 ? length : -1;
         m_lTotalBytes = length > 0 ? length : 0;
     }
+    if (ShouldSplit(response)) {
+        SplitIntoParts(response);
+        return false;
+    }
     ResumeValidator::Save(m_strSavePath, m_strUrl, response);
+    return true;
+}
+
+bool Downloader::ShouldSplit(const WebResponse& response) const {
+    if (m_numParts < 2 || m_bOneStream || m_ullStartOffset > 0 || m_lWholeBytes < kMinPartedBytes) {
+        return false;
+    }
+    const int status = response.GetStatus();
+    return status == 206 ||
+           (status == 200 && response.GetHeader("Accept-Ranges").Lower().Contains("bytes"));
+}
+
+void Downloader::SplitIntoParts(const WebResponse& response) {
+    const wxString validator = ResumeValidator::FromResponse(response);
+    const std::int64_t total = m_lWholeBytes;
+    // The first answer only told what the server can do; its bytes are asked again by part.
+    m_request.Cancel();
+    m_request = WebRequest();
+    CloseFile();
+    FileManager::GetInstance()->RemoveFile(m_strSavePath);
+    const std::vector<DownloadPart::Range> ranges = DownloadPart::Split(total, m_numParts);
+    KV_LOG_INFO("Fetching %lld bytes in %d parts", static_cast<long long>(total),
+                static_cast<int>(ranges.size()));
+    ResumeValidator::SaveParts(m_strSavePath, m_strUrl, validator, total, ranges);
+    BeginParts(validator, total, ranges, true);
+}
+
+bool Downloader::ResumeParts(bool* started) {
+    wxString validator;
+    std::int64_t total = 0;
+    std::vector<DownloadPart::Range> ranges;
+    if (m_bOneStream ||
+        !ResumeValidator::LoadParts(m_strSavePath, m_strUrl, &validator, &total, &ranges)) {
+        return false;
+    }
+    if (total > kMaxWholeBytes) {
+        return false;
+    }
+    KV_LOG_INFO("Continuing %s in %d parts", m_strSavePath, static_cast<int>(ranges.size()));
+    *started = BeginParts(validator, total, ranges, false);
+    return true;
+}
+
+bool Downloader::BeginParts(const wxString& validator, std::int64_t total,
+                            const std::vector<DownloadPart::Range>& ranges, bool fresh) {
+    m_parts.clear();
+    CloseFile();
+    m_strPartsValidator = validator;
+    m_lWholeBytes = total;
+    m_lTotalBytes = total;
+    m_ullStartOffset = 0;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const int index = static_cast<int>(i);
+        auto part = std::make_unique<DownloadPart>(
+            index, ResumeValidator::PartPath(m_strSavePath, index), ranges[i]);
+        unsigned long error = 0;
+        if (!part->Open(fresh, &error)) {
+            KV_LOG_ERROR("Failed to open file");
+            m_parts.clear();
+            HandleDownloadFail(OpenFileFailed,
+                               wxString::Format("File open fail:%d", static_cast<int>(error)));
+            return false;
+        }
+        // The bytes already there count as downloaded, so progress is of the whole file.
+        m_lDownloadBytes += part->OnDisk();
+        m_parts.push_back(std::move(part));
+    }
+    s_lPreDownloadBytes = m_lDownloadBytes;
+    BindSink(m_pEventSink);
+    for (const auto& part : m_parts) {
+        if (part->IsWhole()) {
+            part->Close();
+        } else if (!part->Begin(m_session, m_pEventSink, m_strUrl, validator)) {
+            m_parts.clear();
+            HandleDownloadFail(CreateRequestFailed, kFailRequest);
+            return false;
+        }
+    }
+    return true;
+}
+
+DownloadPart* Downloader::PartOf(const KvWebRequestEvent& event) {
+    for (const auto& part : m_parts) {
+        if (part->Owns(event.GetRequest())) {
+            return part.get();
+        }
+    }
+    return nullptr;
+}
+
+bool Downloader::AdoptPartAnswer(DownloadPart& part) {
+    if (part.IsAdopted()) {
+        return true;
+    }
+    const WebResponse response = part.Request().GetResponse();
+    const int status = response.IsOk() ? response.GetStatus() : 0;
+    if (status == 0 || (status >= 400 && status != 416)) {
+        return true;  // nothing yet, or an error the state event reports
+    }
+    const wxString contentRange = response.GetHeader("Content-Range");
+    const wxString validator = ResumeValidator::FromResponse(response);
+    if (!DownloadPart::AnswerFits(status, contentRange, part.AskedFirst(), part.GetRange().last,
+                                  m_lWholeBytes)) {
+        FallBackToOneStream(wxString::Format(
+            "status %d with Content-Range \"%s\" for bytes=%lld-%lld of %lld", status, contentRange,
+            static_cast<long long>(part.AskedFirst()), static_cast<long long>(part.GetRange().last),
+            static_cast<long long>(m_lWholeBytes)));
+        return false;
+    }
+    if (!validator.empty() && !m_strPartsValidator.empty() && validator != m_strPartsValidator) {
+        FallBackToOneStream(
+            wxString::Format("validator %s instead of %s", validator, m_strPartsValidator));
+        return false;
+    }
+    part.SetAdopted();
+    return true;
+}
+
+void Downloader::OnPartData(DownloadPart& part, KvWebRequestEvent& event) {
+    try {
+        if (!AdoptPartAnswer(part)) {
+            return;
+        }
+        const size_t size = event.GetDataSize();
+        if (part.OnDisk() + static_cast<std::int64_t>(size) > part.Span()) {
+            FallBackToOneStream(wxString::Format("more than bytes %lld-%lld",
+                                                 static_cast<long long>(part.GetRange().first),
+                                                 static_cast<long long>(part.GetRange().last)));
+            return;
+        }
+        int error = 0;
+        const size_t written = part.Write(event.GetDataBuffer(), size, &error);
+        if (written != size) {
+            KV_LOG_DEBUG("Failed to write data to file %s bufferSize:%d writeSize:%d", part.Path(),
+                         static_cast<int>(size), static_cast<int>(written));
+            HandleDownloadFail(WriteFileFailed, wxString::Format("size not match:%d", error));
+            return;
+        }
+        m_lDownloadBytes += static_cast<std::int64_t>(written);
+        m_lSessionBytes += static_cast<std::int64_t>(written);
+    } catch (const std::exception& e) {
+        KV_LOG_ERROR("OnHandleDownloadDataResp exception:%s", e.what());
+    } catch (...) {
+        KV_LOG_ERROR("OnHandleDownloadDataResp exception");
+    }
+}
+
+void Downloader::OnPartState(DownloadPart& part, KvWebRequestEvent& event) {
+    const WebRequest::State state = event.GetState();
+    if (state != WebRequest::State_Completed && state != WebRequest::State_Failed) {
+        return;
+    }
+    if (!AdoptPartAnswer(part)) {
+        return;
+    }
+    part.Close();
+    if (state == WebRequest::State_Completed) {
+        if (part.IsWhole()) {
+            KV_LOG_DEBUG("part %d complete", part.Index());
+            return;
+        }
+        const WebResponse response = part.Request().GetResponse();
+        RetryPart(part, DownloadInterrupted,
+                  wxString::Format("status:%d error:part %d ends at byte %lld of %lld",
+                                   response.IsOk() ? response.GetStatus() : 0, part.Index(),
+                                   static_cast<long long>(part.OnDisk()),
+                                   static_cast<long long>(part.Span())));
+        return;
+    }
+    wxString details;
+    const int code = FailureCode(event, &details);
+    KV_LOG_ERROR("download part %d fail: %s", part.Index(), details);
+    RetryPart(part, code, details);
+}
+
+void Downloader::RetryPart(DownloadPart& part, int code, const wxString& details) {
+    if (m_iRetryCount >= kMaxRetries || !IsRetryableError(code)) {
+        HandleDownloadFail(code, details);
+        return;
+    }
+    ++m_iRetryCount;
+    KV_LOG_INFO("Retrying part %d (attempt %d/%d) after error %d", part.Index(), m_iRetryCount,
+                kMaxRetries, code);
+    wxMilliSleep(KvTimings::Ms(kRetryWaitMs));
+    unsigned long error = 0;
+    if (!part.Open(false, &error)) {
+        KV_LOG_ERROR("Failed to open file");
+        HandleDownloadFail(OpenFileFailed,
+                           wxString::Format("File open fail:%d", static_cast<int>(error)));
+        return;
+    }
+    if (!part.Begin(m_session, m_pEventSink, m_strUrl, m_strPartsValidator)) {
+        HandleDownloadFail(CreateRequestFailed, kFailRequest);
+    }
+}
+
+void Downloader::FallBackToOneStream(const wxString& why) {
+    KV_LOG_ERROR("Server sent %s, fetching the package in one stream from byte 0", why);
+    RemoveParts();
+    FileManager::GetInstance()->RemoveFile(m_strSavePath);
+    m_bOneStream = true;
+    m_lWholeBytes = -1;
+    BeginTransfer();
+}
+
+void Downloader::RemoveParts() {
+    for (const auto& part : m_parts) {
+        part->Remove();
+    }
+    if (!m_parts.empty()) {
+        ResumeValidator::Remove(m_strSavePath);
+    }
+    m_parts.clear();
+}
+
+bool Downloader::MergeParts() {
+    wxArrayString paths;
+    for (const auto& part : m_parts) {
+        part->Close();
+        paths.Add(part->Path());
+    }
+    m_parts.clear();
+    if (!FileManager::GetInstance()->MergeFiles(paths, m_strSavePath)) {
+        KV_LOG_ERROR("Failed to merge the parts into %s", m_strSavePath);
+        HandleDownloadFail(WriteFileFailed, "merge fail");
+        return false;
+    }
+    ResumeValidator::Remove(m_strSavePath);
     return true;
 }
 
 bool Downloader::AdoptPart(const wxString& contentRange, wxFileOffset length) {
     const wxString quoted = wxString::Format("Content-Range \"%s\"", contentRange);
     ContentRange range;
-    if (!ParseContentRange(contentRange, &range) || range.total > kMaxWholeBytes) {
+    if (!DownloadPart::ParseContentRange(contentRange, &range) || range.total > kMaxWholeBytes) {
         return DiscardPartialFile(quoted);
     }
     const std::int64_t span = range.last - range.first + 1;
@@ -297,6 +500,10 @@ bool Downloader::EndsShortOfTheFile() const {
 }
 
 void Downloader::OnHandleDownloadDataResp(KvWebRequestEvent& event) {
+    if (DownloadPart* part = PartOf(event)) {
+        OnPartData(*part, event);
+        return;
+    }
     if (!IsCurrent(event)) {
         event.Skip();
         return;
@@ -336,6 +543,10 @@ void Downloader::OnHandleDownloadDataResp(KvWebRequestEvent& event) {
 }
 
 void Downloader::OnHandleDownloadStateResp(KvWebRequestEvent& event) {
+    if (DownloadPart* part = PartOf(event)) {
+        OnPartState(*part, event);
+        return;
+    }
     if (!IsCurrent(event)) {
         event.Skip();
         return;
@@ -382,35 +593,46 @@ void Downloader::OnHandleDownloadStateResp(KvWebRequestEvent& event) {
 void Downloader::HandleRequestFailed(const KvWebRequestEvent& event) {
     const WebResponse& response = event.GetResponse();
     const int status = response.IsOk() ? response.GetStatus() : -1;
-    const wxString description = event.GetErrorDescription();
-    KV_LOG_ERROR("download file fail: %s, status:%d", description, status);
-
-    const wxString details = wxString::Format("status:%d error:%s", status, description);
-    if (event.IsPermanentFailure()) {
-        KV_LOG_ERROR("Download refused for good, not retrying: %s", description);
-        HandleDownloadFail(AddressRefused, details);
-    } else if (status == 416 && m_ullStartOffset > 0) {
+    KV_LOG_ERROR("download file fail: %s, status:%d", event.GetErrorDescription(), status);
+    if (status == 416 && m_ullStartOffset > 0 && !event.IsPermanentFailure()) {
         FileManager::GetInstance()->RemoveFile(m_strSavePath);
         ResumeValidator::Remove(m_strSavePath);
         HandleDownloadFail(InvalidRange, wxString());
-    } else if (status == -1 || status == 0) {
-        HandleDownloadFail(ServerStatusError, details);
-    } else if (status == 206) {
-        HandleDownloadFail(DownloadInterrupted, details);
-    } else if (status == 503) {
-        HandleDownloadFail(ServerUnavailable, details);
-    } else {
-        HandleDownloadFail(
-            HttpError, wxString::Format("download fail,status:%d error:%s", status, description));
+        return;
     }
+    wxString details;
+    const int code = FailureCode(event, &details);
+    HandleDownloadFail(code, details);
+}
+
+int Downloader::FailureCode(const KvWebRequestEvent& event, wxString* details) {
+    const WebResponse& response = event.GetResponse();
+    const int status = response.IsOk() ? response.GetStatus() : -1;
+    const wxString description = event.GetErrorDescription();
+    *details = wxString::Format("status:%d error:%s", status, description);
+    if (event.IsPermanentFailure()) {
+        KV_LOG_ERROR("Download refused for good, not retrying: %s", description);
+        return AddressRefused;
+    }
+    if (status == -1 || status == 0) {
+        return ServerStatusError;
+    }
+    if (status == 206) {
+        return DownloadInterrupted;
+    }
+    if (status == 503) {
+        return ServerUnavailable;
+    }
+    *details = wxString::Format("download fail,status:%d error:%s", status, description);
+    return HttpError;
 }
 
 void Downloader::OnDownloadTimer(wxTimerEvent& WXUNUSED(event)) {
-    if (!m_pEventSink || !m_request.IsOk()) {
+    if (!m_pEventSink || (!m_request.IsOk() && m_parts.empty())) {
         return;
     }
     // The length is learnt only from an answer that carries the body, never from an error page.
-    if (!AdoptResponse()) {
+    if (m_parts.empty() && !AdoptResponse()) {
         return;
     }
     const std::int64_t current = m_lDownloadBytes;
@@ -548,6 +770,9 @@ void Downloader::HandleDownloadSuccess() {
 }
 
 bool Downloader::HoldsTheWholeFile() {
+    if (!m_parts.empty() && !MergeParts()) {
+        return false;
+    }
     if (m_lWholeBytes < 1) {
         return true;  // a body without a length is whole when its transfer completes
     }
@@ -585,12 +810,7 @@ void Downloader::CloseFile() {
 }
 
 void Downloader::StopDownload() {
-    for (DownloadThread*& part : m_parts) {
-        if (part) {
-            part->ResetPart();
-            part = nullptr;
-        }
-    }
+    RemoveParts();
     ResetState();
 }
 
@@ -604,6 +824,8 @@ void Downloader::ResetState() {
     m_ullStartOffset = 0;
     m_iFullProgressCount = 0;
     m_iRetryCount = 0;
+    m_bOneStream = false;
+    m_strPartsValidator.clear();
     m_pEventSink = nullptr;
     m_parts.clear();
     StopProgressTimer();

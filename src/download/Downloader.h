@@ -10,13 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "download/DownloadPart.h"
 #include "net/KvWebRequestEvent.h"
 #include "net/WebRequest.h"
 #include "net/WebSession.h"
 
 namespace KvDownloader {
 
-class DownloadThread;
+class DownloadPart;
 
 // Posted (queued) to the download's event sink. Progress: GetInt() = percent of the whole
 // file, GetExtraLong() = bytes received during the last tick. Fail: GetExtraLong() = the
@@ -39,6 +40,8 @@ public:
     static constexpr std::int64_t kSlowTickBytes = 51200;
     static constexpr int kMaxSlowTicks = 60;
     static constexpr int kMaxRetries = 3;
+    // Smaller packages are not worth more than one connection.
+    static constexpr std::int64_t kMinPartedBytes = 16 * 1024 * 1024;
 
     Downloader(const wxString& url, const wxString& savePath, int numParts);
     ~Downloader() override;
@@ -60,6 +63,26 @@ public:
 
 private:
     bool BeginTransfer();
+    // Continues the parts a record names; false when there is none.
+    bool ResumeParts(bool* started);
+    // fresh: the part files are emptied first. False when the failure path has run.
+    bool BeginParts(const wxString& validator, std::int64_t total,
+                    const std::vector<DownloadPart::Range>& ranges, bool fresh);
+    bool ShouldSplit(const WebResponse& response) const;
+    void SplitIntoParts(const WebResponse& response);
+    DownloadPart* PartOf(const KvWebRequestEvent& event);
+    void OnPartData(DownloadPart& part, KvWebRequestEvent& event);
+    void OnPartState(DownloadPart& part, KvWebRequestEvent& event);
+    // False when the answer cannot continue the part; the download has then fallen back.
+    bool AdoptPartAnswer(DownloadPart& part);
+    void RetryPart(DownloadPart& part, int code, const wxString& details);
+    // Drops every part and fetches the package in one stream from byte 0.
+    void FallBackToOneStream(const wxString& why);
+    void RemoveParts();
+    // Joins the parts into the package; false when the failure path has run.
+    bool MergeParts();
+    // The failure code and details for a request that failed.
+    static int FailureCode(const KvWebRequestEvent& event, wxString* details);
     void PrepareResume();
     void BindSink(wxEvtHandler* sink);
     bool IsCurrent(const KvWebRequestEvent& event) const;
@@ -112,7 +135,12 @@ private:
     wxFile m_file;
     WebSession m_session;
     WebRequest m_request;
-    std::vector<DownloadThread*> m_parts;
+    // The parts of a package fetched over several connections; empty for one stream.
+    std::vector<std::unique_ptr<DownloadPart>> m_parts;
+    // The validator the parts were asked with.
+    wxString m_strPartsValidator;
+    // Set once the parts' server answered a part wrongly: one stream until the next reset.
+    bool m_bOneStream = false;
 
     // Body bytes the current answer announced (its Content-Length, or the span of its
     // Content-Range); -1 while unknown. No more are written.

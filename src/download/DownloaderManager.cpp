@@ -2,6 +2,7 @@
 
 #include <wx/thread.h>
 
+#include "base/KvBuildSettings.h"
 #include "base/KvLogger.h"
 #include "download/Downloader.h"
 #include "filemanager/ConfigManager.h"
@@ -20,8 +21,8 @@ DownloaderManager* DownloaderManager::GetInstance() {
 
 DownloaderManager::DownloaderManager() {
     ConfigManager* config = ConfigManager::GetInstance();
-    m_pDownloader =
-        std::make_unique<Downloader>(config->GetDownloadURL(), config->GetDownloadPath(), 1);
+    m_pDownloader = std::make_unique<Downloader>(
+        config->GetDownloadURL(), config->GetDownloadPath(), KvBuildSettings::DownloadParts());
 }
 
 DownloaderManager::~DownloaderManager() = default;

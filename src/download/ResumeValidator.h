@@ -2,6 +2,11 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "download/DownloadPart.h"
+
 #include "net/WebResponse.h"
 
 namespace KvDownloader {
@@ -21,6 +26,15 @@ public:
     // Records the answer a partial file now comes from.
     static void Save(const wxString& savePath, const wxString& url, const WebResponse& response);
     static void Remove(const wxString& savePath);
+    // A package fetched in parts: the record also names the whole size and each part's file
+    // (the save path with "_INDEX") and range.
+    static void SaveParts(const wxString& savePath, const wxString& url, const wxString& validator,
+                          std::int64_t total, const std::vector<DownloadPart::Range>& ranges);
+    // True when the record belongs to this file and address and describes parts that cover
+    // the whole file in order.
+    static bool LoadParts(const wxString& savePath, const wxString& url, wxString* validator,
+                          std::int64_t* total, std::vector<DownloadPart::Range>* ranges);
+    static wxString PartPath(const wxString& savePath, int index);
     // Weak entity tags may not be used with If-Range; Last-Modified stands in for them.
     static wxString FromResponse(const WebResponse& response);
 };

@@ -69,6 +69,7 @@ Json::Value StepJson(const LocalVendor::Step& step) {
     json["drip_ms"] = step.dripMs;
     json["delay_ms"] = step.delayMs;
     json["no_length"] = step.noLength;
+    json["ranged"] = step.ranged;
     return json;
 }
 

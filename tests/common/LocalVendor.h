@@ -31,6 +31,9 @@ public:
         int dripMs = 0;
         int delayMs = 0;
         bool noLength = false;  // no Content-Length; the body ends with the connection
+        // With length: the request's Range of the generated body as a 206 (the whole body
+        // when it asks for none).
+        bool ranged = false;
     };
 
     // A plain answer, given repeat times.

@@ -693,7 +693,6 @@ TEST_F(DownloaderTest, RefusedStarts) {
         // Before any start there is no sink to tell.
         {"no address and no path", 1, "", "", {}},
         {"no parts", 0, url, savePath, {}},
-        {"two parts", 2, url, savePath, {}},
         {"nine parts", 9, url, savePath, {}},
         // The request cannot be made without a sink, and there is no one to tell.
         {"no sink at all", 1, url, savePath, {}, false},
