@@ -4,6 +4,9 @@
 //
 //   scripts/with-display.sh build/bench/kv_download_bench [--mib N] [--rounds N] [--https]
 //                                                        [--curl PATH]
+//   scripts/with-display.sh build/bench/kv_download_bench --parts-report
+// The second form compares the download in parts with curl's one stream and with aria2c over
+// four connections: first where each connection is limited (256 MiB), then unlimited (512 MiB).
 // It needs a display, as the program does: telemetry asks for the screen's size.
 
 #include <sys/resource.h>
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/KvBuildSettings.h"
 #include "common/LocalVendor.h"
 #include "common/TempFolder.h"
 #include "common/TestData.h"
@@ -39,7 +43,11 @@ struct Options {
     int rounds = 1;
     bool https = false;
     std::string curl = "/usr/bin/curl";
+    bool partsReport = false;
 };
+
+// The per-connection limit of the vendor's /limited/ location.
+constexpr double kLimitMiBps = 8;
 
 struct Measure {
     bool ok = false;
@@ -85,10 +93,11 @@ bool MakeFile(const std::string& path, long long mib) {
     return static_cast<bool>(out);
 }
 
-Measure RunDownloader(const std::string& url, const std::string& savePath, long long size) {
+Measure RunDownloader(const std::string& url, const std::string& savePath, long long size,
+                      int parts = 1) {
     Measure m;
     wxEvtHandler sink;
-    Downloader downloader("", "", 1);
+    Downloader downloader("", "", parts);
     Clock::time_point start;
     bool lastByteSeen = false;
     auto finish = [&](bool ok) {
@@ -128,13 +137,8 @@ Measure RunDownloader(const std::string& url, const std::string& savePath, long 
     return m;
 }
 
-Measure RunCurl(const std::string& curl, const std::string& url, const std::string& caFile,
-                const std::string& savePath) {
+Measure RunProgram(std::vector<std::string> args) {
     Measure m;
-    std::vector<std::string> args = {curl, "-s", "-f", "-o", savePath, url};
-    if (!caFile.empty()) {
-        args.insert(args.begin() + 1, {"--cacert", caFile});
-    }
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(&a[0]);
@@ -156,6 +160,21 @@ Measure RunCurl(const std::string& curl, const std::string& url, const std::stri
     m.cpuSeconds = CpuSeconds(usage);
     m.peakKiB = usage.ru_maxrss;
     return m;
+}
+
+Measure RunCurl(const std::string& curl, const std::string& url, const std::string& caFile,
+                const std::string& savePath) {
+    std::vector<std::string> args = {curl, "-s", "-f", "-o", savePath, url};
+    if (!caFile.empty()) {
+        args.insert(args.begin() + 1, {"--cacert", caFile});
+    }
+    return RunProgram(args);
+}
+
+Measure RunAria2(const std::string& url, const std::string& savePath) {
+    const size_t slash = savePath.rfind('/');
+    return RunProgram({"/usr/bin/aria2c", "-x4", "-s4", "-q", "--allow-overwrite=true", "-d",
+                       savePath.substr(0, slash), "-o", savePath.substr(slash + 1), url});
 }
 
 double Median(std::vector<double> values) {
@@ -190,9 +209,83 @@ Options ParseOptions(int argc, char** argv) {
             o.https = true;
         } else if (arg == "--curl" && hasValue) {
             o.curl = argv[++i];
+        } else if (arg == "--parts-report") {
+            o.partsReport = true;
         }
     }
     return o;
+}
+
+double MiBps(long long size, const Measure& m) {
+    return m.ok && m.lastByteSeconds > 0 ? size / 1048576.0 / m.lastByteSeconds : 0;
+}
+
+void Settle(const std::string& path) {
+    std::remove(path.c_str());
+    sync();
+}
+
+// One side-by-side run; false when a download failed or its file differs from the served one.
+bool Compare(const std::string& url, const std::string& served, long long size, bool withAria2,
+             const std::string& curl, const KvTest::TempFolder& folder, double* vsCurl,
+             double* vsAria2) {
+    const std::string ours = folder / "parts.bin";
+    const std::string theirs = folder / "curl.bin";
+    const std::string aria2 = folder / "aria2.bin";
+    Settle(ours);
+    const int parts = KvBuildSettings::DownloadParts();
+    const Measure d = RunDownloader(url, ours, size, parts);
+    bool ok = d.ok && SameFile(ours, served);
+    Settle(ours);
+    Settle(theirs);
+    const Measure c = RunCurl(curl, url, "", theirs);
+    ok = ok && c.ok && SameFile(theirs, served);
+    Settle(theirs);
+    Measure a;
+    if (withAria2) {
+        a = RunAria2(url, aria2);
+        ok = ok && a.ok && SameFile(aria2, served);
+        Settle(aria2);
+    }
+    // Where one connection is not limited, the single stream is what the parts must match.
+    Measure one;
+    if (!withAria2) {
+        one = RunDownloader(url, ours, size, 1);
+        ok = ok && one.ok && SameFile(ours, served);
+        Settle(ours);
+    }
+    std::printf(
+        "%lld MiB: %d parts %.1f MiB/s (resident %.1f -> %.1f MiB, +%.1f; cpu %.2f s) | curl "
+        "%.1f MiB/s | aria2c -x4 -s4 %s | one stream %.1f MiB/s\n",
+        size >> 20, parts, MiBps(size, d), d.rssBeforeKiB / 1024.0, d.rssDuringKiB / 1024.0,
+        (d.rssDuringKiB - d.rssBeforeKiB) / 1024.0, d.cpuSeconds, MiBps(size, c),
+        withAria2 ? wxString::Format("%.1f MiB/s", MiBps(size, a)).utf8_string().c_str() : "-",
+        MiBps(size, one));
+    *vsCurl = MiBps(size, c) > 0 ? MiBps(size, d) / MiBps(size, c) : 0;
+    *vsAria2 = MiBps(size, a) > 0 ? MiBps(size, d) / MiBps(size, a) : 0;
+    return ok;
+}
+
+int PartsReport(const Options& options, KvTest::LocalVendor& vendor) {
+    const long long limitedMiB = 256, unlimitedMiB = 512;
+    const std::string limited = vendor.FilesDir() + "/limited.bin";
+    const std::string unlimited = vendor.FilesDir() + "/unlimited.bin";
+    if (!MakeFile(limited, limitedMiB) || !MakeFile(unlimited, unlimitedMiB)) {
+        std::fprintf(stderr, "could not write the served files\n");
+        return 1;
+    }
+    KvTest::TempFolder folder;
+    double limitedVsCurl = 0, vsAria2 = 0, unlimitedVsCurl = 0, unused = 0;
+    bool ok = Compare(vendor.HttpBase() + "/limited/limited.bin", limited, limitedMiB << 20, true,
+                      options.curl, folder, &limitedVsCurl, &vsAria2);
+    ok = Compare(vendor.HttpBase() + "/files/unlimited.bin", unlimited, unlimitedMiB << 20, false,
+                 options.curl, folder, &unlimitedVsCurl, &unused) &&
+         ok;
+    std::printf(
+        "parts: %.2f x curl, %.2f x aria2c at %.0f MiB/s per connection; unlimited: %.2f "
+        "x curl\n",
+        limitedVsCurl, vsAria2, kLimitMiBps, unlimitedVsCurl);
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -206,6 +299,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     vendor.ExportEnvironment();
+    if (options.partsReport) {
+        wxApp::SetInstance(new BenchApp);
+        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+            return 1;
+        }
+        const int result = PartsReport(options, vendor);
+        WebSession::ShutdownAll();
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        return result;
+    }
     const std::string name = "bench.bin";
     const long long size = options.mib * 1024 * 1024;
     if (!MakeFile(vendor.FilesDir() + "/" + name, options.mib)) {
