@@ -269,6 +269,7 @@ TEST_F(DownloadPartsTest, AFailedPartIsRetriedAloneFromWhereItStopped) {
     LocalVendor::Step cut;
     cut.length = static_cast<long long>(kPackageBytes);
     cut.ranged = true;
+    cut.headers["ETag"] = "\"v1\"";
     cut.cutAfter = 300000;
     // 61 ticks of 10 ms without 51200 bytes, long after the other parts are done.
     LocalVendor::Step stalled = Dripping(cut, 1, 50);
@@ -286,9 +287,9 @@ TEST_F(DownloadPartsTest, AFailedPartIsRetriedAloneFromWhereItStopped) {
         LocalVendor::Step probe;
         probe.length = static_cast<long long>(kPackageBytes);
         probe.headers["Accept-Ranges"] = "bytes";
-        LocalVendor::Step ranged;
-        ranged.length = static_cast<long long>(kPackageBytes);
-        ranged.ranged = true;
+        probe.headers["ETag"] = "\"v1\"";
+        LocalVendor::Step ranged = cut;
+        ranged.cutAfter = -1;
         ranged.repeat = 10;
         ASSERT_TRUE(vendor.Script(path, {probe, c.failing, ranged}));
         LogWatch log;
@@ -304,6 +305,12 @@ TEST_F(DownloadPartsTest, AFailedPartIsRetriedAloneFromWhereItStopped) {
         // The probe, four parts and one more request for the part that failed.
         const auto asked = RangesAsked(path);
         EXPECT_EQ(asked.size(), 6u);
+        // Every part, the retried one too, holds the server to the first answer's version.
+        for (const LocalVendor::Request& request : vendor.Requests(path)) {
+            if (request.HasHeader("Range")) {
+                EXPECT_EQ(request.Header("If-Range"), "\"v1\"") << request.Header("Range");
+            }
+        }
         if (!c.continues) {
             continue;
         }
