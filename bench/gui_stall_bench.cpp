@@ -7,10 +7,11 @@
 //
 //   scripts/with-display.sh build/bench/kv_gui_stall_bench [--mib N] [--installer PATH]
 //                                                         [--windows BUILD_WINDOWS_TREE]
+//                                                         [--keep FOLDER]
 // With --windows it also runs the Windows program of that tree under wine
 // (bench/gui_stall_wine.py) and reports both. It ends with the line
 //   gui stall: longest N ms (PHASE), p99 M ms
-// over every run.
+// over every run. --keep copies each run's raw ticks (and the Linux run's log) to FOLDER.
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +53,7 @@ struct Options {
     long long mib = 512;
     std::string installer = std::string(KV_BIN_DIR) + "/PilvoInstaller";
     std::string windowsTree;
+    std::string keep;  // a folder for the raw ticks and the installer's log
 };
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -61,11 +63,14 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->mib = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--installer" && i + 1 < argc) {
             options->installer = argv[++i];
+        } else if (arg == "--keep" && i + 1 < argc) {
+            options->keep = argv[++i];
         } else if (arg == "--windows" && i + 1 < argc) {
             options->windowsTree = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--mib N] [--installer PATH] [--windows BUILD_WINDOWS_TREE]\n",
+                         "usage: %s [--mib N] [--installer PATH] [--windows BUILD_WINDOWS_TREE] "
+                         "[--keep FOLDER]\n",
                          argv[0]);
             return false;
         }
@@ -76,8 +81,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 // The demo package with random bytes after it up to mib MiB: it still installs, and every
 // byte has to be downloaded and checked.
 bool MakePackage(const std::string& path, long long mib) {
-    const std::string demo = TempFolder::ReadFile(std::string(KV_DEMO_DIR) + "/" +
-                                                  LocalVendor::PackageName());
+    const std::string demo =
+        TempFolder::ReadFile(std::string(KV_DEMO_DIR) + "/" + LocalVendor::PackageName());
     if (demo.empty()) {
         return false;
     }
@@ -91,17 +96,30 @@ bool MakePackage(const std::string& path, long long mib) {
     return bool(out);
 }
 
-using Samples = std::map<std::string, std::vector<double>>;
+// Per phase: how late each tick came, and how much of that the GUI thread itself worked (the
+// rest it waited for a processor, which on a busy machine is most of it).
+struct PhaseSamples {
+    std::vector<double> lateness;
+    std::vector<double> work;
+};
+using Samples = std::map<std::string, PhaseSamples>;
 
 Samples ReadSamples(const std::string& path) {
     Samples samples;
     std::ifstream in(path);
     std::string phase;
-    double ms = 0;
-    while (in >> phase >> ms) {
-        samples[phase].push_back(ms);
+    double lateness = 0;
+    double work = 0;
+    double at = 0;
+    while (in >> phase >> lateness >> work >> at) {
+        samples[phase].lateness.push_back(lateness);
+        samples[phase].work.push_back(work);
     }
     return samples;
+}
+
+double Longest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -120,6 +138,15 @@ DesktopWindow WaitForPage(const Desktop& desktop, long pid, const std::vector<un
             return w.name == "Pilvo" && std::find(met.begin(), met.end(), w.id) == met.end();
         },
         kPageMs);
+}
+
+void Keep(const Options& options, const std::string& path, const std::string& name) {
+    if (!options.keep.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.keep, ec);
+        std::filesystem::copy_file(path, options.keep + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
 }
 
 // One installation on Linux; the samples by phase, or nothing when it did not get through.
@@ -177,6 +204,8 @@ Samples RunLinux(const Options& options) {
         installer.Terminate(5000);
         return {};
     }
+    Keep(options, log, "linux-ticks.txt");
+    Keep(options, home / "tmp/PilvoInstaller_log.txt", "linux-log.txt");
     return ReadSamples(log);
 }
 
@@ -191,6 +220,7 @@ Samples RunWine(const Options& options) {
         std::fprintf(stderr, "the run under wine failed\n");
         return {};
     }
+    Keep(options, log, "wine-ticks.txt");
     return ReadSamples(log);
 }
 
@@ -202,17 +232,18 @@ struct Worst {
 
 void Report(const std::string& system, const Samples& samples, Worst* worst) {
     std::vector<double> all;
-    std::printf("%s:\n  %-10s %8s %10s %8s\n", system.c_str(), "phase", "ticks", "longest ms",
-                "p99 ms");
+    std::printf("%s (lateness; of it the thread's own work):\n  %-10s %7s %11s %8s %11s %8s\n",
+                system.c_str(), "phase", "ticks", "longest ms", "p99 ms", "work: most", "p99");
     for (const char* phase : kPhases) {
         const auto found = samples.find(phase);
         if (found == samples.end()) {
             continue;
         }
-        const std::vector<double>& values = found->second;
-        const double longest = *std::max_element(values.begin(), values.end());
-        std::printf("  %-10s %8zu %10.1f %8.1f\n", phase, values.size(), longest,
-                    Percentile(values, 0.99));
+        const std::vector<double>& values = found->second.lateness;
+        const double longest = Longest(values);
+        std::printf("  %-10s %7zu %11.1f %8.1f %11.1f %8.1f\n", phase, values.size(), longest,
+                    Percentile(values, 0.99), Longest(found->second.work),
+                    Percentile(found->second.work, 0.99));
         if (longest > worst->longest) {
             worst->longest = longest;
             worst->where = system + " " + phase;

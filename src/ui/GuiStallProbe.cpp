@@ -6,6 +6,7 @@
 
 #include "base/KvBuildSettings.h"
 #include "download/DownloaderManager.h"
+#include "platform/Platform.h"
 #include "ui/AgreementFrame.h"
 #include "ui/InstallFrame.h"
 #include "ui/SettingFrame.h"
@@ -26,7 +27,8 @@ GuiStallProbe* GuiStallProbe::StartIfWanted() {
 
 GuiStallProbe::GuiStallProbe(const std::string& path) : m_path(path), m_timer(this) {
     Bind(wxEVT_TIMER, &GuiStallProbe::OnTick, this);
-    m_last = Clock::now();
+    m_start = m_last = Clock::now();
+    m_lastCpuMs = Platform::ThreadCpuMs();
     m_timer.Start(kIntervalMs);
 }
 
@@ -38,14 +40,19 @@ GuiStallProbe::~GuiStallProbe() {
 void GuiStallProbe::OnTick(wxTimerEvent& /*event*/) {
     const Clock::time_point now = Clock::now();
     const double gapMs = std::chrono::duration<double, std::milli>(now - m_last).count();
+    const double cpuMs = Platform::ThreadCpuMs();
+    const double workMs = cpuMs - m_lastCpuMs;
     m_last = now;
+    m_lastCpuMs = cpuMs;
     if (!m_ticked) {
         // The first gap holds the start-up before the event loop ran: the start-up
         // benchmark's figure, not a stall of a running program.
         m_ticked = true;
         return;
     }
-    m_samples.push_back({CurrentPhase(), gapMs > kIntervalMs ? gapMs - kIntervalMs : 0.0});
+    const double atMs = std::chrono::duration<double, std::milli>(now - m_start).count();
+    m_samples.push_back(
+        {CurrentPhase(), gapMs > kIntervalMs ? gapMs - kIntervalMs : 0.0, workMs, atMs});
 }
 
 // The phase is read from what is shown, so no page has to report to the probe.
@@ -77,7 +84,8 @@ const char* GuiStallProbe::CurrentPhase() {
 void GuiStallProbe::Flush() {
     if (FILE* file = std::fopen(m_path.c_str(), "w")) {
         for (const Sample& sample : m_samples) {
-            std::fprintf(file, "%s %.2f\n", sample.phase, sample.latenessMs);
+            std::fprintf(file, "%s %.2f %.2f %.0f\n", sample.phase, sample.latenessMs,
+                         sample.workMs, sample.atMs);
         }
         std::fclose(file);
     }
