@@ -66,4 +66,8 @@ bool KvBuildSettings::IsHttpsOnly() {
     return !IsTestBuild() || Setting("", KV_TEST_ENV("KV_HTTPS_ONLY")) == "1";
 }
 
+std::string KvBuildSettings::GuiStallLog() {
+    return Setting("", KV_TEST_ENV("KV_GUI_STALL_LOG"));
+}
+
 }  // namespace KvDownloader

@@ -27,6 +27,9 @@ public:
     // Whether web requests refuse plain http, redirects included: always in a release build;
     // in a test build only with KV_HTTPS_ONLY=1, so tests can see the refusal.
     static bool IsHttpsOnly();
+    // Test builds only (KV_GUI_STALL_LOG): where the GUI thread's lateness is written, for
+    // the stall benchmark; empty otherwise.
+    static std::string GuiStallLog();
 };
 
 }  // namespace KvDownloader

@@ -30,6 +30,9 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+// Long enough to carry several MiB of data per slice, short enough to stay within a frame.
+constexpr std::chrono::milliseconds kSliceBudget(8);
+
 bool IsFinal(WebRequest::State state) {
     return state == WebRequest::State_Completed || state == WebRequest::State_Failed ||
            state == WebRequest::State_Cancelled;
@@ -40,8 +43,9 @@ bool IsFinal(WebRequest::State state) {
 std::shared_ptr<WebSessionCore> WebSessionCore::Create() {
     std::shared_ptr<WebSessionCore> core(new WebSessionCore);
     std::weak_ptr<WebSessionCore> weak = core;
-    core->m_worker =
-        std::make_unique<CurlWorker>([weak](WebNotice&& notice) { Post(weak, std::move(notice)); });
+    std::shared_ptr<Queue> queue = core->m_queue;
+    core->m_worker = std::make_unique<CurlWorker>(
+        [weak, queue](WebNotice&& notice) { Post(weak, queue, std::move(notice)); });
     bool closed = false;
     {
         Registry& registry = TheRegistry();
@@ -82,18 +86,74 @@ void WebSessionCore::ShutdownAll() {
     }
 }
 
-void WebSessionCore::Post(const std::weak_ptr<WebSessionCore>& session, WebNotice&& notice) {
+void WebSessionCore::Post(const std::weak_ptr<WebSessionCore>& session,
+                          const std::shared_ptr<Queue>& queue, WebNotice&& notice) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     if (registry.closed || !wxTheApp) {
         return;
     }
-    auto shared = std::make_shared<WebNotice>(std::move(notice));
-    wxTheApp->CallAfter([session, shared] {
+    std::lock_guard<std::mutex> queued(queue->mutex);
+    queue->notices.push_back(std::move(notice));
+    if (queue->deliveryAsked) {
+        return;
+    }
+    queue->deliveryAsked = true;
+    wxTheApp->CallAfter([session] {
         if (auto core = session.lock()) {
-            core->Deliver(*shared);
+            core->DeliverQueued();
         }
     });
+}
+
+void WebSessionCore::DeliverQueued() {
+    if (m_sliceTimer && m_sliceTimer->IsRunning()) {
+        return;  // a slice has ended on its budget; the timer takes up the rest
+    }
+    const auto start = std::chrono::steady_clock::now();
+    WebNotice notice;
+    while (TakeNext(&notice)) {
+        Deliver(notice);
+        notice = WebNotice();
+        if (std::chrono::steady_clock::now() - start >= kSliceBudget && !QueueEmpty()) {
+            DeliverRestLater();
+            return;
+        }
+    }
+}
+
+// After the loop's other sources: asked again through the event queue, the rest would be
+// handed out in the same pass.
+void WebSessionCore::DeliverRestLater() {
+    if (!m_sliceTimer) {
+        m_sliceTimer = std::make_unique<wxTimer>();
+        std::weak_ptr<WebSessionCore> weak = weak_from_this();
+        m_sliceTimer->Bind(wxEVT_TIMER, [weak](wxTimerEvent&) {
+            if (auto session = weak.lock()) {
+                session->DeliverQueued();
+            }
+        });
+    }
+    m_sliceTimer->StartOnce(1);
+}
+
+// Each notice taken clears the ask, so one that arrives while a sink handles this one is
+// asked for again: a sink may run a nested event loop (a modal notice), which then delivers
+// it, as the queue did before slices.
+bool WebSessionCore::TakeNext(WebNotice* notice) {
+    std::lock_guard<std::mutex> lock(m_queue->mutex);
+    m_queue->deliveryAsked = false;
+    if (m_queue->notices.empty()) {
+        return false;
+    }
+    *notice = std::move(m_queue->notices.front());
+    m_queue->notices.pop_front();
+    return true;
+}
+
+bool WebSessionCore::QueueEmpty() const {
+    std::lock_guard<std::mutex> lock(m_queue->mutex);
+    return m_queue->notices.empty();
 }
 
 std::shared_ptr<WebRequestImpl> WebSessionCore::NewRequest() {
@@ -119,7 +179,7 @@ void WebSessionCore::Start(const std::shared_ptr<WebRequestImpl>& request) {
     WebNotice active;
     active.request = request;
     active.state = WebRequest::State_Active;
-    Post(weak_from_this(), std::move(active));
+    Post(weak_from_this(), m_queue, std::move(active));
     m_worker->Add(request);
 }
 
@@ -129,7 +189,7 @@ void WebSessionCore::Cancel(const std::shared_ptr<WebRequestImpl>& request) {
     WebNotice cancelled;
     cancelled.request = request;
     cancelled.state = WebRequest::State_Cancelled;
-    Post(weak_from_this(), std::move(cancelled));
+    Post(weak_from_this(), m_queue, std::move(cancelled));
 }
 
 void WebSessionCore::Deliver(WebNotice& notice) {

@@ -131,6 +131,8 @@ public:
     static DiskSpace QueryDiskSpace(const std::string& path);
     // Installed physical memory in bytes; 0 when unknown.
     static std::uint64_t TotalMemoryBytes();
+    // Processor time the calling thread has used, in milliseconds; 0 when unknown.
+    static double ThreadCpuMs();
     // The machine's hardware UUID as the system reports it (untrimmed), or empty. Each step
     // is described through debugLog, which may be empty.
     static std::string MachineUuid(const std::function<void(const std::string&)>& debugLog);

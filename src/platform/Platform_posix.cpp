@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -226,6 +227,14 @@ SystemProxy Platform::SystemProxyFor(const std::string&) {
     SystemProxy answer;
     answer.how = "proxy variables";
     return answer;
+}
+
+double Platform::ThreadCpuMs() {
+    timespec used{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0) {
+        return 0;
+    }
+    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
 }
 
 }  // namespace KvDownloader

@@ -11,6 +11,7 @@
 #include "filemanager/FileManager.h"
 #include "net/WebSession.h"
 #include "trackReport/TrackReportManager.h"
+#include "ui/GuiStallProbe.h"
 #include "ui/KvStartup.h"
 #include "ui/PageDialogs.h"
 
@@ -72,6 +73,7 @@ bool KvDownloaderApp::OnInit() {
     KvToolkitLog::Install();
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
+    m_stallProbe.reset(GuiStallProbe::StartIfWanted());
     m_startup = std::make_unique<KvStartup>();
     m_startup->ShowFirstPage();
     return true;
@@ -81,6 +83,7 @@ int KvDownloaderApp::OnExit() {
     // Requests still in flight are abandoned; no transfer thread outlives the application.
     WebSession::ShutdownAll();
     m_startup.reset();
+    m_stallProbe.reset();
     m_checker.reset();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 namespace KvDownloader {
 
+class GuiStallProbe;
 class KvStartup;
 
 class KvDownloaderApp : public wxApp {
@@ -34,6 +35,7 @@ private:
 
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
     std::unique_ptr<KvStartup> m_startup;
+    std::unique_ptr<GuiStallProbe> m_stallProbe;
 };
 
 }  // namespace KvDownloader

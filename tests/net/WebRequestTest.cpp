@@ -513,4 +513,51 @@ TEST_F(WebRequestTest, FastPeerWaitsForASlowSink) {
     std::filesystem::remove(path);
 }
 
+// A peer faster than the sink keeps data waiting the whole time. The toolkit hands out queued
+// events until none are left, so the GUI thread must still leave its loop between slices of
+// data: a timer's ticks, which stand for paint and input, come in between.
+TEST_F(WebRequestTest, TimersRunBetweenTheDataOfAFastPeer) {
+    const long long size = 64LL * 1024 * 1024;
+    const std::string path = vendor.FilesDir() + "/fast.bin";
+    { std::ofstream(path, std::ios::binary); }
+    std::filesystem::resize_file(path, size);
+
+    wxEventLoop loop;
+    Recorder sink;
+    sink.keepBody = false;
+    WebRequest request = Get(sink, vendor.HttpBase() + "/files/fast.bin");
+    request.SetStorage(WebRequest::Storage_None);
+    long long consumed = 0;
+    int ticksAmidData = 0;
+    bool tickedSinceData = false;
+    sink.onData = [&](const KvWebRequestEvent& event) {
+        // Each block takes the sink a moment: the peer stays ahead of it.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (tickedSinceData && consumed > 0) {
+            ++ticksAmidData;
+        }
+        tickedSinceData = false;
+        consumed += static_cast<long long>(event.GetDataSize());
+    };
+    wxTimer ticker;
+    ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        tickedSinceData = true;
+        if (sink.Finished()) {
+            loop.Exit();
+        }
+    });
+    wxTimer deadline;
+    deadline.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    deadline.StartOnce(180000);
+    ticker.Start(5);
+    request.Start();
+    loop.Run();
+    ticker.Stop();
+    ASSERT_TRUE(sink.Finished());
+    EXPECT_EQ(sink.Final().GetState(), WebRequest::State_Completed);
+    EXPECT_EQ(consumed, size);
+    EXPECT_GE(ticksAmidData, 10) << "the data held the GUI thread from start to end";
+    std::filesystem::remove(path);
+}
+
 }  // namespace

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The Windows half of kv_gui_stall_bench: one whole installation of a Windows build tree's
+PilvoInstaller.exe under wine, in that tree's test prefix (its Windows tests set it up, the
+test root among it), on a private X server, against the local vendor serving a large package
+signed by the test publisher. The program writes its GUI thread's lateness to --out.
+
+    gui_stall_wine.py --tree BUILD_WINDOWS --mib N --out FILE
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "windows"))
+
+from wine_desktop import PrivateDisplay, wait_for, windows_path  # noqa: E402
+
+PACKAGE = "PilvoSetup_2.1.0_x64.exe"
+BUTTON = (772, 535)  # "I Agree" and "Install", in the pages' client coordinates
+DWELL_SECONDS = 3
+
+
+def make_package(tree, folder, mib):
+    """The demo package with random bytes after it, then signed: it still installs, and
+    every byte is downloaded and checked."""
+    padded = os.path.join(folder, "padded.exe")
+    with open(os.path.join(tree, "demo", PACKAGE), "rb") as f:
+        demo = f.read()
+    with open(padded, "wb") as out:
+        out.write(demo)
+        block = os.urandom(1024 * 1024)
+        for _ in range(max(0, mib * 1024 * 1024 - len(demo)) // len(block) + 1):
+            out.write(block)
+    pki = os.path.join(tree, "test-publisher")
+    signed = os.path.join(folder, "files", PACKAGE)
+    subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(pki, "publisher.pem"),
+                    "-key", os.path.join(pki, "publisher.key"), "-in", padded, "-out", signed],
+                   check=True, stdout=subprocess.DEVNULL)
+    os.remove(padded)
+
+
+def start_vendor(folder):
+    vendor = subprocess.Popen(
+        [sys.executable, "-B", os.path.join(SOURCE, "tests", "fixtures", "local_vendor.py"),
+         "--dir", folder, "--parent", str(os.getpid())], stdout=subprocess.DEVNULL)
+    env_file = os.path.join(folder, "vendor.env")
+    if not wait_for(lambda: os.path.exists(env_file) or vendor.poll() is not None, 30) \
+            or not os.path.exists(env_file):
+        vendor.kill()
+        raise RuntimeError("the local vendor did not start")
+    with open(env_file) as f:
+        return vendor, dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+
+
+def run(args, work):
+    os.makedirs(os.path.join(work, "vendor", "files"))
+    make_package(args.tree, os.path.join(work, "vendor"), args.mib)
+    vendor, vendor_env = start_vendor(os.path.join(work, "vendor"))
+    display = PrivateDisplay()
+    # Schannel matches only DNS names once a CA file is given: ask for localhost.
+    base = vendor_env["KV_API_BASE"].replace("127.0.0.1", "localhost")
+    env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=os.path.join(args.tree, "wineprefix"),
+               KV_API_BASE=base, KV_WEB_BASE=base, KV_TELEMETRY_BASE=base,
+               KV_CA_FILE=windows_path(vendor_env["KV_CA_FILE"]),
+               KV_INSTALL_ROOT=windows_path(os.path.join(work, "programs")),
+               KV_DEMO_INSTALL_MS="3000", KV_GUI_STALL_LOG=windows_path(args.out))
+    installer = subprocess.Popen([os.path.join(SOURCE, "scripts", "wine-run.sh"),
+                                  os.path.join(args.tree, "PilvoInstaller.exe")], env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def xdotool(*words):
+        return subprocess.run(["xdotool"] + list(words), capture_output=True, text=True,
+                              env=env, timeout=20).stdout
+
+    def new_page(met, seconds):
+        def fresh():
+            for window in xdotool("search", "--onlyvisible", "--name", "^Pilvo$").split():
+                if int(window) not in met:
+                    return int(window)
+            return None
+        return wait_for(fresh, seconds)
+
+    try:
+        met = set()
+        for step in ("agreement", "setting"):
+            page = new_page(met, 120)
+            if page is None:
+                raise RuntimeError("the %s page did not appear" % step)
+            met.add(page)
+            time.sleep(DWELL_SECONDS)  # the page's own work after its first paint
+            # "Install" may still wait for the package address: click until the page changes.
+            def lead_on():
+                xdotool("mousemove", "--sync", "--window", str(page), str(BUTTON[0]),
+                        str(BUTTON[1]), "click", "1")
+                return new_page(met, 1)
+            if not wait_for(lead_on, 60, step=0):
+                raise RuntimeError("the %s page did not lead on" % step)
+        if installer.wait(15 * 60) != 0:
+            raise RuntimeError("the installation did not end with 0")
+    finally:
+        if installer.poll() is None:
+            installer.kill()
+            installer.wait(10)
+        display.stop()
+        vendor.terminate()
+        vendor.wait(10)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tree", required=True)
+    parser.add_argument("--mib", type=int, default=512)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    args.tree = os.path.abspath(args.tree)
+    args.out = os.path.abspath(args.out)
+    os.makedirs(os.path.join(args.tree, "test-tmp"), exist_ok=True)
+    work = tempfile.mkdtemp(prefix="gui-stall-", dir=os.path.join(args.tree, "test-tmp"))
+    try:
+        run(args, work)
+    except (RuntimeError, OSError, subprocess.SubprocessError) as error:
+        print("wine run: %s" % error, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
