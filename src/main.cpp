@@ -2,13 +2,16 @@
 #include "platform/Platform.h"
 #include "ui/KvDownloaderApp.h"
 
-// A second instance is refused by OnInit, which the toolkit reports as a failed start; for
-// the user it is an ordinary end, so the process exits with 0.
+#include "base/KvAppExit.h"
+
 wxIMPLEMENT_APP_NO_MAIN(KvDownloader::KvDownloaderApp);
 
 namespace {
+// The program's own exit code wherever it set one: OnInit's refusals (help, a bad command
+// line, a second instance) are failed starts for the toolkit, but not for the caller.
 int ExitStatus(int toolkitStatus) {
-    return KvDownloader::KvDownloaderApp::EndedAsSecondInstance() ? 0 : toolkitStatus;
+    const int code = KvDownloader::GetExitCode();
+    return code >= 0 ? code : toolkitStatus;
 }
 }  // namespace
 

@@ -11,7 +11,20 @@ std::function<void()>& Handler() {
     return handler;
 }
 
+int& ExitCodeSlot() {
+    static int code = -1;
+    return code;
+}
+
 }  // namespace
+
+void SetExitCode(int code) {
+    ExitCodeSlot() = code;
+}
+
+int GetExitCode() {
+    return ExitCodeSlot();
+}
 
 void ExitApplication() {
     if (Handler()) {

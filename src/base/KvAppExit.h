@@ -12,4 +12,8 @@ void ExitApplication();
 // see the program asked to end without ending themselves.
 void SetExitHandler(std::function<void()> handler);
 
+// The code the process ends with (a KvExitCode); the last one set wins. -1 until one is set.
+void SetExitCode(int code);
+int GetExitCode();
+
 }  // namespace KvDownloader

@@ -54,6 +54,10 @@ std::string KvBuildSettings::InstallRoot() {
     }
     return root;
 }
+long long KvBuildSettings::FreeDiskMiB() {
+    const std::string text = Setting("", KV_TEST_ENV("KV_FREE_DISK_MIB"));
+    return text.empty() ? -1 : std::atoll(text.c_str());
+}
 bool KvBuildSettings::IsTestBuild() {
     return KV_TEST_BUILD != 0;
 }

@@ -20,6 +20,9 @@ public:
     // Where programs are installed by default, with a trailing separator: the system's
     // folder, or in a test build KV_INSTALL_ROOT, so tests and the demo never touch it.
     static std::string InstallRoot();
+    // The free space every drive claims to have, in MiB; -1 (ask the system) unless a test
+    // build is given KV_FREE_DISK_MIB, so tests can see a full drive.
+    static long long FreeDiskMiB();
     static bool IsTestBuild();
     // Connections a large package is fetched over when its server serves byte ranges; 1
     // keeps one stream.

@@ -38,11 +38,27 @@ KvLogger::~KvLogger() {
     if (m_file.IsOpened()) {
         m_file.Close();
     }
+    if (m_copy.IsOpened()) {
+        m_copy.Close();
+    }
+}
+
+bool KvLogger::CopyTo(const wxString& path) {
+    const int fd = Platform::CreateTruncate(path.utf8_string());
+    if (fd < 0) {
+        return false;
+    }
+    wxMutexLocker lock(m_mutex);
+    if (m_copy.IsOpened()) {
+        m_copy.Close();
+    }
+    m_copy.Attach(fd);
+    return true;
 }
 
 void KvLogger::Log(const wxString& message, const wxString& sourcePath, int line) {
     wxMutexLocker lock(m_mutex);
-    if (!m_file.IsOpened()) {
+    if (!m_file.IsOpened() && !m_copy.IsOpened()) {
         return;
     }
     const wxString time = wxDateTime::Now().Format("%H:%M:%S");
@@ -51,8 +67,12 @@ void KvLogger::Log(const wxString& message, const wxString& sourcePath, int line
     // A log that cannot be written (a full disk) must not report through the toolkit, which
     // would only try to log again.
     wxLogNull quiet;
-    m_file.Write(utf8.data(), utf8.size());
-    m_file.Flush();
+    for (wxFile* file : {&m_file, &m_copy}) {
+        if (file->IsOpened()) {
+            file->Write(utf8.data(), utf8.size());
+            file->Flush();
+        }
+    }
 }
 
 }  // namespace KvDownloader

@@ -20,12 +20,17 @@ public:
     // Where the log lives for this process; empty when there is no temporary folder.
     static wxString GetLogPath();
 
+    // From now on every line also goes to path, which is started afresh; false when it cannot
+    // be written.
+    bool CopyTo(const wxString& path);
+
 private:
     KvLogger();
     KvLogger(const KvLogger&) = delete;
     KvLogger& operator=(const KvLogger&) = delete;
 
     wxFile m_file;
+    wxFile m_copy;
     wxMutex m_mutex;
 };
 

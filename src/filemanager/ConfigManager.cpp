@@ -170,6 +170,14 @@ void ConfigManager::FillLanguages() {
     }
 }
 
+wxArrayString ConfigManager::LanguageCodes() {
+    wxArrayString codes;
+    for (const Language& language : kLanguages) {
+        codes.Add(wxString::FromUTF8(language.code));
+    }
+    return codes;
+}
+
 int ConfigManager::GetDefaultLanguage() {
     std::string stored;
     const wxString remembered = Platform::GetUserValue(kLocaleKey, kLocaleValue, &stored)

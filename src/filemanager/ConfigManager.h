@@ -88,6 +88,9 @@ public:
     void RequestCountryInfo(wxWindow* page);
     void RequestChannelInfoByID(wxWindow* page);
     void RequestDownloadURL(wxWindow* page);
+    // The three requests of the start without any page: an unattended install. A final
+    // failure is then reported to telemetry but never shown.
+    void RequestUnattended();
     void OnHandleWebRequest(KvWebRequestEvent& event);
     // The package address will not come: its retries ran out or its answer was unusable.
     bool HasDownloadURLFailed() const { return m_bUrlFailed; }
@@ -108,6 +111,8 @@ public:
     static int LanguageIndexForSystem(const std::vector<wxString>& preferred);
     // The index for one BCP 47 tag, matched exactly; 0 for every tag not in the table.
     static int LanguageIndexForTag(const wxString& tag);
+    // The interface languages' codes, in the order of the language index.
+    static wxArrayString LanguageCodes();
     // "SetupExeFile" for a package name: the source id goes after the first "_"-piece.
     static wxString SetupExeFileName(const wxString& packageName, const wxString& sourceSid);
     // A file name for the package that stays inside the temporary folder and is valid on
@@ -161,6 +166,7 @@ protected:
     // shown the notice.
     bool m_bUrlFailed = false;
     bool m_bUrlFailureShown = false;
+    bool m_bUnattended = false;
     std::string m_strUrlFailure;
     int m_iUrlFailureRetries = 0;
     int m_iUrlFailureCode = GetUrlFailed;

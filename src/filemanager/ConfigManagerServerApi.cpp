@@ -11,6 +11,7 @@
 #include "base/KvBrowser.h"
 #include "base/KvBuildSettings.h"
 #include "base/KvCommon.h"
+#include "base/KvExitCode.h"
 #include "base/KvLangManager.h"
 #include "base/KvLogger.h"
 #include "base/KvTimings.h"
@@ -160,8 +161,15 @@ void ConfigManager::ScheduleRetry(int delayMs, std::function<void()> callback) {
     }
 }
 
+void ConfigManager::RequestUnattended() {
+    m_bUnattended = true;
+    RequestCountryInfo(nullptr);
+    RequestChannelInfoByID(nullptr);
+    RequestDownloadURL(nullptr);
+}
+
 void ConfigManager::RequestCountryInfo(wxWindow* page) {
-    if (!page) {
+    if (!page && !m_bUnattended) {
         return;
     }
     const wxString url = ApiUrl("/v1/app/get_country_info");
@@ -176,7 +184,7 @@ void ConfigManager::RequestCountryInfo(wxWindow* page) {
 }
 
 void ConfigManager::RequestChannelInfoByID(wxWindow* page) {
-    if (!page) {
+    if (!page && !m_bUnattended) {
         return;
     }
     m_pFrame = page;
@@ -209,7 +217,7 @@ void ConfigManager::RequestChannelInfoByID(wxWindow* page) {
 }
 
 void ConfigManager::RequestDownloadURL(wxWindow* page) {
-    if (!page) {
+    if (!page && !m_bUnattended) {
         return;
     }
     m_pFrame = page;
@@ -318,7 +326,7 @@ void ConfigManager::OnDownloadURLResponse(KvWebRequestEvent& event) {
         FailDownloadURL(kFailGetUrl, 0, GetUrlFailed);
         return;
     }
-    if (m_pFrame) {
+    if (m_pFrame || m_bUnattended) {
         RequestChannelInfoByID(m_pFrame);
     }
 }
@@ -328,6 +336,14 @@ void ConfigManager::FailDownloadURL(const std::string& error, int retryCount, in
     m_strUrlFailure = error;
     m_iUrlFailureRetries = retryCount;
     m_iUrlFailureCode = code;
+    if (m_bUnattended) {
+        // Nobody to tell: the unattended install ends on HasDownloadURLFailed().
+        m_bUrlFailureShown = true;
+        if (Hooks().reportUrlFailure) {
+            Hooks().reportUrlFailure(m_strUrlFailure, m_iUrlFailureRetries, m_iUrlFailureCode);
+        }
+        return;
+    }
     if (m_pFrame) {
         ShowDownloadURLFailure(m_pFrame);
     }
@@ -354,6 +370,7 @@ void ConfigManager::ShowDownloadURLFailure(wxWindow* page) {
         Hooks().reportGotoWeb();
     }
     OpenInBrowser(wxString::FromUTF8(KvBuildSettings::VendorWebBase()) + "/download/previous");
+    SetExitCode(kExitNoPackageAddress);
     ExitApplication();
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/KvBuildSettings.h"
 #include "base/KvLogger.h"
 
 namespace KvDownloader {
@@ -112,7 +113,13 @@ wxULongLong FileManager::GetFileSize(const wxString& path) {
 }
 
 bool FileManager::HasEnoughDiskSpace(const wxString& path, int neededMiB) {
-    return IsSpaceEnough(Platform::QueryDiskSpace(path.utf8_string()), neededMiB);
+    DiskSpace space = Platform::QueryDiskSpace(path.utf8_string());
+    const long long claimed = KvBuildSettings::FreeDiskMiB();
+    if (claimed >= 0) {
+        space.ok = true;
+        space.freeBytes = static_cast<std::uint64_t>(claimed) * kBytesPerMiB;
+    }
+    return IsSpaceEnough(space, neededMiB);
 }
 
 bool FileManager::IsSpaceEnough(const DiskSpace& space, int neededMiB) {

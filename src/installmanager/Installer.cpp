@@ -160,6 +160,7 @@ void Installer::OnInstallTimer(wxTimerEvent&) {
         Post(EVT_INSTALL_PROGRESS, progress);
     } else if (m_ulExitCode != 0) {
         // The package could not do its work (a folder it could not write, for one).
+        KV_LOG_ERROR("The package's installation failed, its exit code: %lu", m_ulExitCode);
         FailLaunch(InstallFailed, wxString::Format("install fail, exit code: %lu", m_ulExitCode));
         HandleInstallFail(InstallFailed);
     } else {

@@ -250,7 +250,14 @@ Json::Value TrackReportManager::BuildEvent(const std::string& action, const Prop
     return event;
 }
 
+void TrackReportManager::SetEnabled(bool enabled) {
+    m_bEnabled = enabled;
+}
+
 void TrackReportManager::PostEventTrack(const std::string& action, const Properties& properties) {
+    if (!m_bEnabled) {
+        return;
+    }
     const wxString url = wxString::FromUTF8(KvBuildSettings::TelemetryBase() + "/v1/event/send");
     WebRequest request = m_webSession.CreateRequest(&m_handler, url, kTrackRequestId);
     if (!request.IsOk()) {

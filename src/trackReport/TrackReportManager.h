@@ -40,6 +40,8 @@ public:
     void ReportInstall(const std::string& actionType, const std::string& duration, bool success,
                        const std::string& error, int parameter0);
     void PostEventTrack(const std::string& action, const Properties& properties);
+    // Disabled, not one event leaves the machine; the administrator's choice for the run.
+    void SetEnabled(bool enabled);
 
     // A fresh version-4 UUID in its 36-character lowercase text form.
     static std::string GenerateEventId();
@@ -73,6 +75,7 @@ protected:
     std::int32_t m_iInstallViewTime = 0;
     bool m_bDownloadCompletedSent = false;
     bool m_bInstallCompletedSent = false;
+    bool m_bEnabled = true;
     WebSession m_webSession;
     wxEvtHandler m_handler;
 };

@@ -366,7 +366,7 @@ void AgreementFrame::OnDisagree(wxCommandEvent&) {
     if (PageDialogs::ConfirmQuit(this)) {
         TrackReportManager::GetInstance()->ReportScreenLeave(kStateIdle, -1, -1.0, -1.0);
         ConfigManager::GetInstance()->DetachFrame(this);
-        PageDialogs::RequestAppExit();
+        PageDialogs::RequestAppExit(kExitCancelled);
     }
 }
 
@@ -376,7 +376,7 @@ bool AgreementFrame::QuitFromClose() {
         return false;
     }
     TrackReportManager::GetInstance()->ReportScreenLeave(kStateIdle, -1, -1.0, -1.0);
-    PageDialogs::RequestAppExit();
+    PageDialogs::RequestAppExit(kExitCancelled);
     return true;
 }
 

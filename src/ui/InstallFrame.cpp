@@ -12,6 +12,7 @@
 #include <string>
 
 #include "KvResources.h"
+#include "base/KvAppExit.h"
 #include "base/KvBrowser.h"
 #include "base/KvCommon.h"
 #include "base/KvLangManager.h"
@@ -19,10 +20,12 @@
 #include "download/Downloader.h"
 #include "download/DownloaderManager.h"
 #include "filemanager/ConfigManager.h"
+#include "filemanager/FileManager.h"
 #include "installmanager/InstallManager.h"
 #include "installmanager/Installer.h"
 #include "trackReport/TrackReportManager.h"
 #include "ui/InstallProgress.h"
+#include "ui/InstallSteps.h"
 #include "ui/KvColours.h"
 #include "ui/KvControlText.h"
 #include "ui/KvDipLayout.h"
@@ -78,9 +81,10 @@ wxBEGIN_EVENT_TABLE(InstallFrame, wxFrame)
     EVT_MOUSE_CAPTURE_LOST(InstallFrame::OnMouseCaptureLost)
 wxEND_EVENT_TABLE()
 
-InstallFrame::InstallFrame(const wxString& title)
+InstallFrame::InstallFrame(const wxString& title, bool passive)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(kPageWidth, kPageHeight),
-              wxDEFAULT_FRAME_STYLE, "frame") {
+              wxDEFAULT_FRAME_STYLE, "frame"),
+      m_bPassive(passive) {
     BuildLayout();
     Bind(wxEVT_DPI_CHANGED, &InstallFrame::OnDpiChanged, this);
     BeginDownload();
@@ -200,17 +204,17 @@ void InstallFrame::InitCachedBitmaps() {
 }
 
 void InstallFrame::BeginDownload() {
-    TrackReportManager::GetInstance()->ReportDownload("start", "", true, "", -1, 0);
-    ConfigManager* config = ConfigManager::GetInstance();
-    DownloaderManager::GetInstance()->StartDownload(config->GetDownloadURL(),
-                                                    config->GetDownloadPath(), this);
+    InstallSteps::BeginDownload(this);
 }
 
 void InstallFrame::BeginInstall() {
-    TrackReportManager::GetInstance()->ReportInstall("start", "", true, "", 0);
-    ConfigManager* config = ConfigManager::GetInstance();
-    InstallManager::GetInstance()->StartInstall(config->GetDownloadPath(), config->GetInstallPath(),
-                                                this);
+    if (!InstallSteps::BeginInstall(this) && m_bPassive) {
+        // A refusal that posts no failure (a product program came up meanwhile) would leave
+        // the page waiting with nobody to close it.
+        if (!FileManager::GetInstance()->GetRunningProcesses().empty()) {
+            PageDialogs::RequestAppExit(kExitProductRunning);
+        }
+    }
 }
 
 void InstallFrame::OnPaint(wxPaintEvent&) {
@@ -247,20 +251,28 @@ void InstallFrame::OnInstallSuccess(wxCommandEvent&) {
     m_pStatusText->SetLabel(
         InstallProgress::FormatStageLabel(Tr("Installing"), InstallProgress::kCompleted, m_bRtl));
     m_pProgressBar->SetValue(InstallProgress::kCompleted);
-    PageDialogs::RequestAppExit();
+    PageDialogs::RequestAppExit(kExitInstalled);
 }
 
 void InstallFrame::OnDownloadFail(wxCommandEvent& event) {
     KV_LOG_DEBUG("InstallFrame::OnDownloadFail");
-    ShowFailure(static_cast<int>(event.GetExtraLong()));
+    const int code = static_cast<int>(event.GetExtraLong());
+    ShowFailure(code, ExitCodeForDownloadFailure(code));
 }
 
 void InstallFrame::OnInstallFail(wxCommandEvent& event) {
     KV_LOG_DEBUG("InstallFrame::OnInstallFail");
-    ShowFailure(event.GetInt());
+    ShowFailure(event.GetInt(), ExitCodeForInstallFailure(event.GetInt()));
 }
 
-void InstallFrame::ShowFailure(int code) {
+void InstallFrame::ShowFailure(int code, int exitCode) {
+    SetExitCode(exitCode);
+    if (m_bPassive) {
+        // No questions: the administrator's tools read the exit code and the log.
+        KV_LOG_ERROR("Installation failed, error %d, exit code %d", code, exitCode);
+        PageDialogs::RequestAppExit(exitCode);
+        return;
+    }
     const wxString title = wxString::Format(
         "%s(%s : %d)",
         Tr("Seems like the installer package got a little lost. Let's grab a new one from our "
@@ -275,14 +287,14 @@ void InstallFrame::GotoWeb() {
     TrackReportManager::GetInstance()->ReportInstall("GotoWeb", "", false, "", 0);
     OpenInBrowser(ConfigManager::GetInstance()->GetDownloadURL());
     DownloaderManager::GetInstance()->StopDownload();
-    PageDialogs::RequestAppExit();
+    PageDialogs::RequestAppExit(GetExitCode());
 }
 
 bool InstallFrame::ConfirmQuit() {
     TrackReportManager* tracker = TrackReportManager::GetInstance();
     if (m_pProgressBar->GetValue() >= InstallProgress::kCompleted) {
         tracker->ReportScreenLeave(kStateCompleted, -1, -1.0, -1.0);
-        PageDialogs::RequestAppExit();
+        PageDialogs::RequestAppExit(kExitInstalled);
         return true;
     }
     if (!PageDialogs::ConfirmQuit(this)) {
@@ -300,7 +312,7 @@ bool InstallFrame::ConfirmQuit() {
     }
     downloads->StopDownload();
     InstallManager::GetInstance()->StopInstall();
-    PageDialogs::RequestAppExit();
+    PageDialogs::RequestAppExit(kExitCancelled);
     return true;
 }
 

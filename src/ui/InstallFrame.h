@@ -19,7 +19,9 @@ class KvProgressBar;
 // slide dots painted on a transparent overlay above the slides.
 class InstallFrame : public wxFrame {
 public:
-    explicit InstallFrame(const wxString& title);
+    // passive: the administrator's progress-only install, which asks nothing and ends with
+    // the exit code on failure.
+    explicit InstallFrame(const wxString& title, bool passive = false);
     ~InstallFrame() override;
 
     // For tests and the screenshots.
@@ -47,7 +49,7 @@ private:
     void BeginDownload();
     void BeginInstall();
     void SetCurrentSlide(int index);
-    void ShowFailure(int code);
+    void ShowFailure(int code, int exitCode);
     void GotoWeb();
     // The quit confirmation; true when the application was asked to exit.
     bool ConfirmQuit();
@@ -76,6 +78,7 @@ private:
     void DrawHeadline(wxPaintDC& dc);
 
     bool m_bRtl = false;
+    bool m_bPassive = false;
     // KvDipLayout::LayoutScale when the page was last placed.
     double m_layoutScale = 1.0;
     bool m_bLabelsChecked = false;

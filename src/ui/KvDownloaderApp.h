@@ -8,7 +8,9 @@
 namespace KvDownloader {
 
 class GuiStallProbe;
+class CommandLine;
 class KvStartup;
+class UnattendedInstall;
 
 class KvDownloaderApp : public wxApp {
 public:
@@ -32,10 +34,17 @@ public:
 
 private:
     static void WithdrawToolkitOpenGlSetting();
+    CommandLine ReadCommandLine() const;
+    // Usage text for help or a bad command line, where the administrator will see it.
+    static void ShowUsage(const CommandLine& line);
+    // False when the log's copy cannot be written (said on stderr and in the log).
+    static bool OpenLogCopy(const CommandLine& line);
+    static void ApplyOptions(const CommandLine& line);
 
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
     std::unique_ptr<KvStartup> m_startup;
     std::unique_ptr<GuiStallProbe> m_stallProbe;
+    std::unique_ptr<UnattendedInstall> m_unattended;
 };
 
 }  // namespace KvDownloader

@@ -4,6 +4,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
+#include "base/KvAppExit.h"
 #include "base/KvLangManager.h"
 #include "ui/KvMessageBox.h"
 
@@ -58,7 +59,8 @@ void SetPathAnswer(PathAnswer answer) {
     PathAnswerSlot() = std::move(answer);
 }
 
-void RequestAppExit() {
+void RequestAppExit(int exitCode) {
+    SetExitCode(exitCode);
     if (wxTheApp) {
         wxTheApp->ExitMainLoop();
     }

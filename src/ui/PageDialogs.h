@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "base/KvExitCode.h"
+
 class wxDialog;
 class wxWindow;
 
@@ -26,8 +28,9 @@ wxString AskPath(wxDialog& dialog);
 using PathAnswer = std::function<wxString(wxDialog& dialog)>;
 void SetPathAnswer(PathAnswer answer);
 
-// Ends the program through the toolkit's main loop; remaining windows go with it.
-void RequestAppExit();
+// Ends the program through the toolkit's main loop with exitCode (a KvExitCode); remaining
+// windows go with it.
+void RequestAppExit(int exitCode);
 
 }  // namespace PageDialogs
 

@@ -13,6 +13,7 @@
 #include "filemanager/FileManager.h"
 #include "trackReport/TrackReportManager.h"
 #include "ui/InstallFrame.h"
+#include "ui/InstallSteps.h"
 #include "ui/KvButton.h"
 #include "ui/KvColours.h"
 #include "ui/KvDipLayout.h"
@@ -35,19 +36,6 @@ constexpr int kTitleWidth = 501;
 // ignores on a multi-line control is left out: GTK refuses it.)
 constexpr long kErrorTextStyle = wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL;
 
-SettingFrame::DiskSpaceQuery& DiskSpaceQuerySlot() {
-    static SettingFrame::DiskSpaceQuery query;
-    return query;
-}
-
-bool HasEnoughDiskSpace(const wxString& path, int neededMiB) {
-    const SettingFrame::DiskSpaceQuery& query = DiskSpaceQuerySlot();
-    if (query) {
-        return query(path, neededMiB);
-    }
-    return FileManager::GetInstance()->HasEnoughDiskSpace(path, neededMiB);
-}
-
 wxFont LabelFont() {
     return wxFont(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
 }
@@ -66,7 +54,7 @@ wxBEGIN_EVENT_TABLE(SettingFrame, KvDownloadFrame)
 wxEND_EVENT_TABLE()
 
 void SettingFrame::SetDiskSpaceQuery(DiskSpaceQuery query) {
-    DiskSpaceQuerySlot() = std::move(query);
+    InstallSteps::SetDiskSpaceQuery(std::move(query));
 }
 
 SettingFrame::SettingFrame(const wxString& title) : KvDownloadFrame(title) {
@@ -201,7 +189,7 @@ void SettingFrame::CreateButtons() {
 }
 
 void SettingFrame::CheckDiskSpace(const wxString& path) {
-    if (!HasEnoughDiskSpace(path, SettingRules::kInstallFolderMiB)) {
+    if (!InstallSteps::FolderHasSpace(path)) {
         m_pErrorText->ChangeValue(Tr("Insufficient disk space"));
         m_pErrorText->Show();
         m_bDiskSpaceOk = false;
@@ -334,14 +322,13 @@ void SettingFrame::ChooseInstallFolder() {
 }
 
 void SettingFrame::OnInstall(wxCommandEvent& event) {
-    if (!HasEnoughDiskSpace(ConfigManager::GetExecutablePath(),
-                            SettingRules::kExecutableDriveMiB)) {
+    if (!InstallSteps::ExecutableDriveHasSpace()) {
         const wxString message = SettingRules::DiskSpaceNotice(
             Tr("Disk space is insufficient. Please move the package pilvo%packname1 to another "
                "disk and then download it again."),
             ConfigManager::GetExecutableName());
         if (PageDialogs::ShowNotice(this, message)) {
-            PageDialogs::RequestAppExit();
+            PageDialogs::RequestAppExit(kExitDiskSpace);
         }
         event.Skip();
         return;
@@ -361,7 +348,7 @@ void SettingFrame::ConfirmQuit(const char* featureName, const char* elementType)
     tracker->ReportElementClick(featureName, elementType);
     if (PageDialogs::ConfirmQuit(this)) {
         tracker->ReportScreenLeave(kStateIdle, -1, -1.0, -1.0);
-        PageDialogs::RequestAppExit();
+        PageDialogs::RequestAppExit(kExitCancelled);
     }
 }
 

@@ -473,6 +473,60 @@ class WindowsInstaller(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.target, "Pilvo")))
         self.assertNotIn("[DEBUG] Install success", self.log())
 
+    def visible_windows(self):
+        found = self.xdotool("search", "--onlyvisible", "--name", "")
+        return set(int(w) for w in found.stdout.split())
+
+    def run_unattended(self, *options):
+        """Runs the program with options to its end, looking all the while for any window that
+        was not there before it started: (exit code, new windows seen)."""
+        before = self.visible_windows()
+        self.installer = subprocess.Popen([WINE_RUN, INSTALLER] + list(options),
+                                          env=self.environment(), stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+        seen = set()
+
+        def ended():
+            seen.update(self.visible_windows() - before)
+            return self.installer.poll() is not None
+        self.assertTrue(wait_for(ended, 180, step=0.1), "still running; log:\n" + self.log_tail())
+        return self.installer.returncode, seen
+
+    def test_quiet_installs_without_a_window_and_its_failures_have_their_codes(self):
+        # Failures first: the installed product, once started, would refuse any later install.
+        self.serve("signed-tampered.exe", drip=False)
+        code, seen = self.run_unattended("/quiet", "/notelemetry")
+        self.assertEqual(9, code, self.log_tail())
+        self.assertEqual(set(), seen)
+        self.assertIn("Install refused, package not trusted", self.log())
+        self.assertEqual([], self.vendor.telemetry())
+
+        self.serve("signed-publisher.exe", drip=False)
+        self.vendor.script("/v1/app/get_software", [
+            {"status": 503, "headers": {}, "body_b64": "", "repeat": 10, "drip_bytes": 0,
+             "drip_ms": 0, "delay_ms": 0, "no_length": False}])
+        code, seen = self.run_unattended("/QUIET")
+        self.assertEqual(7, code, self.log_tail())
+        self.assertEqual(set(), seen)
+
+        self.serve("signed-publisher.exe", drip=False)
+        folder = os.path.join(self.target, "apps", "Pilvo")
+        copy = os.path.join(self.target, "copy.log")
+        code, seen = self.run_unattended("/quiet", "/lang=de", "/dir=" + windows_path(folder),
+                                         "/log=" + windows_path(copy))
+        self.assertEqual(0, code, self.log_tail())
+        self.assertEqual(set(), seen)
+        self.assertTrue(os.path.exists(os.path.join(folder, "Pilvo.exe")))
+        self.assertEqual("de", self.registry_value("SOFTWARE\\PLAPP", "locale"))
+        with open(copy, encoding="utf-8") as f:
+            self.assertIn("Unattended install ends with exit code 0", f.read())
+        sent = [describe(a, p) for a, p in self.vendor.telemetry()]
+        for expected in ["app_start action_type=init",
+                         "download action_type=completed action_success=true",
+                         "install action_type=completed action_success=true"]:
+            self.assertEqual(1, sent.count(expected), expected + " in " + str(sent))
+        self.assertEqual([], [e for e in sent if e.startswith("screen_view")])
+
     def test_closing_the_final_failure_notice_with_alt_f4_ends_the_program(self):
         """The package address fails for good while the setting page waits for it; Alt+F4 on
         the notice that says so does what OK does: the previous downloads page opens and the
