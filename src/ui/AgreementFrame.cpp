@@ -17,6 +17,7 @@
 #include "filemanager/ConfigManager.h"
 #include "filemanager/FileManager.h"
 #include "trackReport/TrackReportManager.h"
+#include "ui/KvAccessibility.h"
 #include "ui/KvButton.h"
 #include "ui/KvColours.h"
 #include "ui/KvPrintout.h"
@@ -107,6 +108,8 @@ void AgreementFrame::BuildLayout() {
     m_pScrollBar = new KvScrollBar(m_mainPanel, wxID_ANY, FromDIP(wxPoint(barX, kTextTop)),
                                    FromDIP(wxSize(kScrollBarWidth, kTextHeight)));
     m_pScrollBar->Refresh();
+    KvAccessibility::Describe(m_pScrollBar, KvAccessibility::Role::kScrollBar,
+                              m_pTitleText->GetLabel());
     m_pScrollBar->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
     m_pScrollBar->Bind(wxEVT_LEFT_DOWN, &AgreementFrame::OnScrollLeftDown, this);
     m_pScrollBar->Bind(wxEVT_LEFT_UP, &AgreementFrame::OnScrollLeftUp, this);
@@ -148,6 +151,8 @@ void AgreementFrame::CreateAgreementText() {
     m_pAgreementText->SetFont(
         wxFont(kTextPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, kTextWeight));
     KvTextView::SetTextAtStart(m_pAgreementText, text);
+    KvAccessibility::Describe(m_pAgreementText, KvAccessibility::Role::kText,
+                              Tr("Licensing Agreement"));
     ApplyAgreementRtlLayout();
     m_pAgreementText->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
     m_pAgreementText->Bind(wxEVT_MOTION, &AgreementFrame::OnScrollMotion, this);
@@ -288,6 +293,7 @@ void AgreementFrame::SetupScrollBar(int lines) {
     m_scroll = AgreementScroll(lines, FromDIP(kTextHeight));
     m_scroll.SetPosition(position);
     m_pScrollBar->SetThumbLength(m_scroll.GetThumbLength());
+    DescribeScrollValue();
 }
 
 void AgreementFrame::CountLines() {
@@ -305,6 +311,12 @@ void AgreementFrame::ScrollText(int lines) {
 
 void AgreementFrame::UpdateThumb() {
     m_pScrollBar->SetThumbTop(m_scroll.GetThumbTopForPosition());
+    DescribeScrollValue();
+}
+
+// In the scroll's own lines, as the thumb shows them.
+void AgreementFrame::DescribeScrollValue() {
+    KvAccessibility::SetValue(m_pScrollBar, m_scroll.GetPosition(), m_scroll.GetLineCount());
 }
 
 void AgreementFrame::OnTextWheel(wxMouseEvent& event) {
@@ -330,6 +342,7 @@ void AgreementFrame::OnScrollMotion(wxMouseEvent& event) {
     if (m_scroll.IsDragging()) {
         ScrollText(lines);
         m_pScrollBar->SetThumbTop(event.GetY());
+        DescribeScrollValue();
     }
 }
 

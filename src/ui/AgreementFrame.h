@@ -67,6 +67,7 @@ private:
     void CountLines();
     void ScrollText(int lines);
     void UpdateThumb();
+    void DescribeScrollValue();
     void OnTextWheel(wxMouseEvent& event);
     void OnScrollMotion(wxMouseEvent& event);
     void OnScrollLeftDown(wxMouseEvent& event);

@@ -26,6 +26,7 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/InstallProgress.h"
 #include "ui/InstallSteps.h"
+#include "ui/KvAccessibility.h"
 #include "ui/KvColours.h"
 #include "ui/KvControlText.h"
 #include "ui/KvDipLayout.h"
@@ -143,6 +144,7 @@ void InstallFrame::BuildLayout() {
     }
     InitCachedBitmaps();
     m_pOverlayPanel->Raise();
+    DescribeSlide();
 
     CreateStatusRow();
     m_pMainPanel->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
@@ -188,6 +190,7 @@ void InstallFrame::CreateStatusRow() {
     m_pProgressBar = new KvProgressBar(m_pMainPanel, wxID_ANY, 100, FromDIP(wxPoint(48, 534)),
                                        FromDIP(wxSize(730, 10)));
     m_pProgressBar->SetReversed(m_bRtl);
+    m_pProgressBar->Describe(Tr("Downloading"));
 }
 
 void InstallFrame::InitCachedBitmaps() {
@@ -208,6 +211,7 @@ void InstallFrame::BeginDownload() {
 }
 
 void InstallFrame::BeginInstall() {
+    m_pProgressBar->Describe(Tr("Installing"));
     if (!InstallSteps::BeginInstall(this) && m_bPassive) {
         // A refusal that posts no failure (a product program came up meanwhile) would leave
         // the page waiting with nobody to close it.
@@ -341,10 +345,34 @@ void InstallFrame::SetCurrentSlide(int index) {
         return;
     }
     m_nCurrentSlide = index;
+    DescribeSlide();
     // The carousel repaints all of itself for each picture, the same one shown again too.
     // wxMSW paints a see-through window again only where it is itself invalid, so without
     // this the close box and the logo stay under the new picture.
     m_pOverlayPanel->Refresh(false);
+}
+
+// The overlay's painted parts, for screen readers: the close box, the logo and the slide's
+// caption (the last slide's headline).
+void InstallFrame::DescribeSlide() {
+    using Role = KvAccessibility::Role;
+    wxString caption;
+    if (m_nCurrentSlide == kHeadlineSlide) {
+        caption = HeadlineTitle() + " " + HeadlineSubtitle();
+    } else if (m_nCurrentSlide >= 0 && m_nCurrentSlide < static_cast<int>(m_vecCaptions.size())) {
+        caption = m_vecCaptions[m_nCurrentSlide];
+    }
+    caption.Trim(true);
+    KvAccessibility::Describe(m_pCarousel, Role::kImage, caption);
+    KvAccessibility::Describe(m_pOverlayPanel, Role::kPanel, GetTitle());
+    const wxRect logo = DipRect(m_bRtl ? 702 : 16, 16, 108, 31);
+    std::vector<KvAccessibility::Part> parts = {
+        {Role::kPushButton, Tr("Exit"), DipRect(CloseIconX(), kCloseTop, kCloseSize, kCloseSize)},
+        {Role::kImage, GetTitle(), logo}};
+    if (!caption.empty()) {
+        parts.push_back({Role::kLabel, caption, CaptionRect(caption)});
+    }
+    KvAccessibility::SetParts(m_pOverlayPanel, parts);
 }
 
 void InstallFrame::OnOverlayErase(wxEraseEvent&) {}
@@ -462,10 +490,36 @@ void InstallFrame::DrawHeadline(wxPaintDC& dc) {
     text.Draw(subtitle, (pageWidth - subtitleSize.x) / 2, FromDIP(60) + titleSize.y + FromDIP(16));
 }
 
+wxFont InstallFrame::CaptionFont() {
+    return wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
+// Where the caption box, or the headline, is drawn on the overlay.
+wxRect InstallFrame::CaptionRect(const wxString& caption) const {
+    const int pageWidth = FromDIP(kPageWidth);
+    if (m_nCurrentSlide == kHeadlineSlide) {
+        wxCoord w = 0;
+        wxCoord title = 0;
+        wxCoord subtitle = 0;
+        const wxFont titleFont = HeadlineTitleFont();
+        const wxFont subtitleFont = HeadlineSubtitleFont();
+        m_pOverlayPanel->GetTextExtent(HeadlineTitle(), &w, &title, nullptr, nullptr, &titleFont);
+        m_pOverlayPanel->GetTextExtent(HeadlineSubtitle(), &w, &subtitle, nullptr, nullptr,
+                                       &subtitleFont);
+        return wxRect(0, FromDIP(60), pageWidth, title + FromDIP(16) + subtitle);
+    }
+    wxCoord w = 0;
+    wxCoord h = 0;
+    const wxFont font = CaptionFont();
+    m_pOverlayPanel->GetTextExtent(caption, &w, &h, nullptr, nullptr, &font);
+    w += 2 * FromDIP(12);
+    h += 2 * FromDIP(12);
+    return wxRect(m_bRtl ? pageWidth - w : 0, FromDIP(kSlideHeight) - h, w, h);
+}
+
 void InstallFrame::DrawCaption(wxPaintDC& dc, const wxString& caption) {
     KvControlText label(dc);
-    label.SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL),
-                  wxColour(255, 255, 255));
+    label.SetFont(CaptionFont(), wxColour(255, 255, 255));
     const wxSize text = label.GetExtent(caption);
     const int pad = FromDIP(12);
     const int corner = FromDIP(8);

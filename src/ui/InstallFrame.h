@@ -49,6 +49,9 @@ private:
     void BeginDownload();
     void BeginInstall();
     void SetCurrentSlide(int index);
+    void DescribeSlide();
+    static wxFont CaptionFont();
+    wxRect CaptionRect(const wxString& caption) const;
     void ShowFailure(int code, int exitCode);
     void GotoWeb();
     // The quit confirmation; true when the application was asked to exit.

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "base/KvLangManager.h"
+#include "ui/KvAccessibility.h"
 #include "ui/KvColours.h"
 #include "ui/KvDipLayout.h"
 #include "ui/KvLabelFit.h"
@@ -88,6 +90,7 @@ void KvDownloadFrame::CreateLeftImage() {
                                             FromDIP(wxSize(kLeftImageWidth, kFrameHeight)), 0,
                                             "staticBitmap");
     m_leftImage->SetScaleMode(wxStaticBitmapBase::Scale_Fill);
+    KvAccessibility::Describe(m_leftImage, KvAccessibility::Role::kImage, GetTitle());
     BindDragging(m_leftImage);
     m_mainSizer->AddSpacer(FromDIP(kLeftImageWidth));
 }
@@ -110,6 +113,8 @@ void KvDownloadFrame::CreateCloseButton() {
     m_closeButton->Bind(wxEVT_PAINT, &KvDownloadFrame::OnCloseButtonPaint, this);
     m_closeButton->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     m_closeButton->Bind(wxEVT_LEFT_DOWN, &KvDownloadFrame::OnCloseButtonClicked, this);
+    // The table has no "Close"; the x leads to the quit box, whose way out is "Exit".
+    KvAccessibility::Describe(m_closeButton, KvAccessibility::Role::kPushButton, Tr("Exit"));
 }
 
 void KvDownloadFrame::MakeCloseBitmap() {

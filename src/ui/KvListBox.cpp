@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/KvAccessibility.h"
 #include "ui/KvControlText.h"
 
 namespace KvDownloader {
@@ -24,12 +25,31 @@ KvListBox::KvListBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     SetSelectionBackground(kSelectionColour);
     SetItemCount(m_items.size());
     SetMargins(0, 0);
+    // Bound first, so it runs after the owner's handlers, which skip the event on to it.
+    Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
+        event.Skip();
+        DescribeItems();
+    });
 }
 
 void KvListBox::SetRightToLeft(bool rtl) {
     m_bRightToLeft = rtl;
     SetLayoutDirection(wxLayout_LeftToRight);
     Refresh();
+}
+
+void KvListBox::Describe(const wxString& name) {
+    KvAccessibility::Describe(this, KvAccessibility::Role::kList, name);
+    DescribeItems();
+}
+
+void KvListBox::DescribeItems() {
+    std::vector<KvAccessibility::Part> parts;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        parts.push_back(
+            {KvAccessibility::Role::kListItem, m_items[i], GetItemRect(i), IsSelected(i)});
+    }
+    KvAccessibility::SetParts(this, parts);
 }
 
 wxString KvListBox::GetString(size_t n) const {

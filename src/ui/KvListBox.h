@@ -13,6 +13,9 @@ public:
               const wxArrayString& items, long style = 0);
 
     void SetRightToLeft(bool rtl);
+    // Tells screen readers the list's name, its items and the selected one; again after each
+    // selection.
+    void Describe(const wxString& name);
     // Item n, or an empty string when there is no such item.
     wxString GetString(size_t n) const;
     // The selected item, or an empty string when nothing is selected.
@@ -23,6 +26,8 @@ protected:
     wxCoord OnMeasureItem(size_t n) const override;
 
 private:
+    void DescribeItems();
+
     bool m_bRightToLeft;
     wxArrayString m_items;
 };

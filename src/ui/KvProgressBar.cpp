@@ -1,5 +1,7 @@
 #include "ui/KvProgressBar.h"
 
+#include "ui/KvAccessibility.h"
+
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 
@@ -30,8 +32,14 @@ void KvProgressBar::SetValue(int value) {
         return;
     }
     m_iValue = value;
+    KvAccessibility::SetValue(this, m_iValue, m_iRange);
     Refresh(false);
     Update();
+}
+
+void KvProgressBar::Describe(const wxString& name) {
+    KvAccessibility::Describe(this, KvAccessibility::Role::kProgressBar, name);
+    KvAccessibility::SetValue(this, m_iValue, m_iRange);
 }
 
 void KvProgressBar::SetReversed(bool reversed) {

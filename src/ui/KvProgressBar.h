@@ -16,6 +16,8 @@ public:
     int GetValue() const { return m_iValue; }
     int GetRange() const { return m_iRange; }
     void SetReversed(bool reversed);
+    // Tells screen readers the bar's name and its value, and from then on each change.
+    void Describe(const wxString& name);
     bool IsReversed() const { return m_bReversed; }
 
 private:

@@ -14,6 +14,7 @@
 #include "trackReport/TrackReportManager.h"
 #include "ui/InstallFrame.h"
 #include "ui/InstallSteps.h"
+#include "ui/KvAccessibility.h"
 #include "ui/KvButton.h"
 #include "ui/KvColours.h"
 #include "ui/KvDipLayout.h"
@@ -133,6 +134,8 @@ void SettingFrame::AddLabelled(wxBoxSizer* column) {
     m_pLanguageBox->SetMinSize(FromDIP(wxSize(501, 30)));
     column->Add(m_pLanguageBox, 0, wxEXPAND | wxRIGHT, FromDIP(boxBorder));
     m_pLanguageBox->Bind(wxEVT_LEFT_UP, &SettingFrame::OnLanguageBoxClicked, this);
+    KvAccessibility::Describe(m_pLanguageBox, KvAccessibility::Role::kComboBox,
+                              m_pLanguageLabel->GetLabel());
 
     // Drops down over the location label and the path box, which hide while it is open.
     m_pLanguageList = new KvListBox(m_mainPanel, wxID_ANY, FromDIP(wxPoint(298, 210 + 5 + 30)),
@@ -142,6 +145,7 @@ void SettingFrame::AddLabelled(wxBoxSizer* column) {
     }
     m_pLanguageList->SetRightToLeft(m_bRtl);
     m_pLanguageList->Hide();
+    m_pLanguageList->Describe(m_pLanguageLabel->GetLabel());
     m_pLanguageList->Bind(wxEVT_LISTBOX, &SettingFrame::OnLanguageSelected, this);
     column->AddSpacer(FromDIP(56));
 
@@ -160,6 +164,8 @@ void SettingFrame::AddLabelled(wxBoxSizer* column) {
     m_pPathBox->SetMinSize(FromDIP(wxSize(501, 30)));
     column->Add(m_pPathBox, 0, wxEXPAND | wxRIGHT, FromDIP(boxBorder));
     m_pPathBox->Bind(wxEVT_LEFT_UP, &SettingFrame::OnPathBoxClicked, this);
+    KvAccessibility::Describe(m_pPathBox, KvAccessibility::Role::kText,
+                              m_pLocationLabel->GetLabel());
     column->AddSpacer(FromDIP(10));
 
     m_pErrorText = new wxTextCtrl(m_mainPanel, wxID_ANY, wxEmptyString, wxDefaultPosition,
@@ -288,7 +294,8 @@ void SettingFrame::OnLanguageBoxClicked(wxMouseEvent&) {
     m_pPathBox->Hide();
 }
 
-void SettingFrame::OnLanguageSelected(wxCommandEvent&) {
+void SettingFrame::OnLanguageSelected(wxCommandEvent& event) {
+    event.Skip();  // the list tells screen readers the new selection
     m_pLanguageBox->ChangeValue(m_pLanguageList->GetStringSelection());
     m_pLanguageBox->Refresh();
     ConfigManager* config = ConfigManager::GetInstance();
