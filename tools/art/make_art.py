@@ -25,11 +25,15 @@ import slides  # noqa: E402
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 IMAGES = os.path.join(ROOT, "resources", "images")
 BUDGET = 4 * 1024 * 1024
-JPEG_QUALITY = 90
+# The photographs are drawn larger than they are shown and shipped at twice their shown size,
+# the largest the pages draw them; the program shrinks them for smaller scales.
+JPEG_QUALITY = 82
 
 
-def save_jpeg(canvas, path):
-    canvas.image().save(path, "JPEG", quality=JPEG_QUALITY, optimize=True, subsampling="4:2:0")
+def save_jpeg(canvas, path, shown):
+    double = (2 * shown[0], 2 * shown[1])
+    canvas.image().resize(double, Image.LANCZOS).save(path, "JPEG", quality=JPEG_QUALITY,
+                                                        optimize=True, subsampling="4:2:0")
 
 
 def save_png(image, path):
@@ -71,18 +75,18 @@ def main():
         small["spinner_%d.png" % i] = frame
     # Drawn at 20 pixels, the spinner needs its own pixels on scaled displays (1.5x is the 2x
     # frame shrunk when it is loaded); every other picture already has twice the pixels it is
-    # shown at or more.
+    # shown at.
     for i, frame in enumerate(brand.spinner_frames(48), start=1):
         small["spinner_%d@2x.png" % i] = frame
     for name, image in small.items():
         save_png(image, os.path.join(IMAGES, name))
         note(name)
     picture = left.left_picture()
-    save_jpeg(picture, os.path.join(IMAGES, "left.jpg"))
+    save_jpeg(picture, os.path.join(IMAGES, "left.jpg"), (275, 576))
     note("left.jpg")
     previews = {"left.jpg": (picture, (275, 576))}
     for name, canvas in slide_set().items():
-        save_jpeg(canvas, os.path.join(IMAGES, "slides", name))
+        save_jpeg(canvas, os.path.join(IMAGES, "slides", name), (826, 465))
         note("slides/" + name)
         previews["slides/" + name] = (canvas, (826, 465))
     total = sum(os.path.getsize(os.path.join(IMAGES, rel)) for rel in written)
