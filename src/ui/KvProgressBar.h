@@ -18,6 +18,10 @@ public:
     void SetReversed(bool reversed);
     bool IsReversed() const { return m_bReversed; }
 
+    // Shows, never a keyboard stop.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseIgnored(wxEraseEvent& event);
