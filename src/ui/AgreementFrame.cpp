@@ -1,6 +1,8 @@
 #include "ui/AgreementFrame.h"
 
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
+#include <wx/graphics.h>
 #include <wx/log.h>
 #include <wx/printdlg.h>
 #include <wx/sizer.h>
@@ -8,6 +10,7 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "base/KvAgreementText.h"
@@ -20,6 +23,7 @@
 #include "ui/KvAccessibility.h"
 #include "ui/KvButton.h"
 #include "ui/KvColours.h"
+#include "ui/KvControlPaint.h"
 #include "ui/KvPrintout.h"
 #include "ui/KvScrollBar.h"
 #include "ui/KvTextView.h"
@@ -121,6 +125,14 @@ void AgreementFrame::BuildLayout() {
 
     m_scroll.SetPosition(1);
     PlaceCloseButton(m_bRtl);
+    // The button row reads the other way in a right-to-left language.
+    if (m_bRtl) {
+        SetTabOrder(
+            {m_pAgreementText, m_pAgreeButton, m_pDisagreeButton, m_pSaveButton, m_pPrintButton});
+    } else {
+        SetTabOrder(
+            {m_pAgreementText, m_pPrintButton, m_pSaveButton, m_pDisagreeButton, m_pAgreeButton});
+    }
     m_pAgreeButton->SetFocus();
     CallAfterFirstPaint([this] { CountLines(); });
 }
@@ -156,6 +168,31 @@ void AgreementFrame::CreateAgreementText() {
     ApplyAgreementRtlLayout();
     m_pAgreementText->Bind(wxEVT_MOUSEWHEEL, &AgreementFrame::OnTextWheel, this);
     m_pAgreementText->Bind(wxEVT_MOTION, &AgreementFrame::OnScrollMotion, this);
+    // The text's ring is drawn on the panel around it: the native control has no room for it.
+    const auto repaintRing = [this](wxFocusEvent& event) {
+        event.Skip();
+        m_mainPanel->RefreshRect(TextFocusRing());
+    };
+    m_pAgreementText->Bind(wxEVT_SET_FOCUS, repaintRing);
+    m_pAgreementText->Bind(wxEVT_KILL_FOCUS, repaintRing);
+    m_mainPanel->Bind(wxEVT_PAINT, &AgreementFrame::OnPanelPaint, this);
+}
+
+wxRect AgreementFrame::TextFocusRing() const {
+    return m_pAgreementText->GetRect().Inflate(FromDIP(4));
+}
+
+void AgreementFrame::OnPanelPaint(wxPaintEvent& event) {
+    event.Skip();
+    wxPaintDC dc(m_mainPanel);
+    if (!m_pAgreementText || !m_pAgreementText->HasFocus()) {
+        return;
+    }
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (gc) {
+        KvControlPaint::DrawFocusRing(*gc, m_mainPanel, TextFocusRing(), KvColours::AccentYellow(),
+                                      4);
+    }
 }
 
 void AgreementFrame::CreateButtons(wxBoxSizer* column) {
@@ -317,6 +354,49 @@ void AgreementFrame::UpdateThumb() {
 // In the scroll's own lines, as the thumb shows them.
 void AgreementFrame::DescribeScrollValue() {
     KvAccessibility::SetValue(m_pScrollBar, m_scroll.GetPosition(), m_scroll.GetLineCount());
+}
+
+bool AgreementFrame::ScrollByKey(int keyCode) {
+    const bool inText = FindFocus() == m_pAgreementText;
+    int lines = 0;
+    switch (keyCode) {
+        case WXK_PAGEDOWN:
+            lines = AgreementScroll::kLinesPerPage;
+            break;
+        case WXK_PAGEUP:
+            lines = -AgreementScroll::kLinesPerPage;
+            break;
+        case WXK_END:
+            lines = m_scroll.GetLineCount();
+            break;
+        case WXK_HOME:
+            lines = -m_scroll.GetLineCount();
+            break;
+        case WXK_DOWN:
+            lines = inText ? 1 : 0;
+            break;
+        case WXK_UP:
+            lines = inText ? -1 : 0;
+            break;
+        default:
+            break;
+    }
+    if (lines == 0) {
+        return false;
+    }
+    m_scroll.Jump(lines);
+    // The text moves the whole way: it stops at its own ends.
+    ScrollText(lines);
+    UpdateThumb();
+    return true;
+}
+
+bool AgreementFrame::OnPageKey(wxKeyEvent& event) {
+    return !event.HasAnyModifiers() && ScrollByKey(event.GetKeyCode());
+}
+
+wxButton* AgreementFrame::DefaultButtonFor(wxWindow* focus) {
+    return focus == m_pAgreementText ? m_pAgreeButton : nullptr;
 }
 
 void AgreementFrame::OnTextWheel(wxMouseEvent& event) {

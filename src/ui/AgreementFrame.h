@@ -49,6 +49,8 @@ public:
 protected:
     void OnCloseButtonClicked(wxMouseEvent& event) override;
     void AfterScaleChange() override;
+    bool OnPageKey(wxKeyEvent& event) override;
+    wxButton* DefaultButtonFor(wxWindow* focus) override;
 
 private:
     void BuildLayout();
@@ -68,6 +70,10 @@ private:
     void ScrollText(int lines);
     void UpdateThumb();
     void DescribeScrollValue();
+    // Page Up/Down, Home, End and the arrows in the text: the drawn bar follows.
+    bool ScrollByKey(int keyCode);
+    wxRect TextFocusRing() const;
+    void OnPanelPaint(wxPaintEvent& event);
     void OnTextWheel(wxMouseEvent& event);
     void OnScrollMotion(wxMouseEvent& event);
     void OnScrollLeftDown(wxMouseEvent& event);

@@ -40,6 +40,14 @@ int AgreementScroll::Wheel(int rotation, int linesPerAction) {
     return 0;
 }
 
+int AgreementScroll::Jump(int lines) {
+    int target = m_position + lines;
+    target = target < 1 ? 1 : (target > m_lines ? m_lines : target);
+    const int moved = target - m_position;
+    m_position = target;
+    return moved;
+}
+
 void AgreementScroll::Press(int y) {
     const int top = GetThumbTopForPosition();
     if (top < y && y < top + GetThumbLength()) {

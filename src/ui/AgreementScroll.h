@@ -27,6 +27,9 @@ public:
     // One wheel notch: rotation > 0 is upwards. The position moves by one, the text by
     // linesPerAction.
     int Wheel(int rotation, int linesPerAction);
+    // A key's move by lines (negative: up), kept between the first and the last line; returns
+    // how far the position moved.
+    int Jump(int lines);
     // A left press at y starts a thumb drag when it falls strictly inside the thumb.
     void Press(int y);
     // A left release at y: above or below the thumb moves one line, unless it ends a drag.

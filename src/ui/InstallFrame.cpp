@@ -33,6 +33,7 @@
 #include "ui/KvImageCarousel.h"
 #include "ui/KvLabelFit.h"
 #include "ui/KvPage.h"
+#include "ui/KvPassivePanel.h"
 #include "ui/KvProgressBar.h"
 #include "ui/KvResourceImage.h"
 #include "ui/KvTextFit.h"
@@ -90,6 +91,14 @@ InstallFrame::InstallFrame(const wxString& title, bool passive)
     Bind(wxEVT_DPI_CHANGED, &InstallFrame::OnDpiChanged, this);
     BeginDownload();
     Bind(wxEVT_CLOSE_WINDOW, &InstallFrame::OnCloseWindow, this);
+    // The page has no keyboard stops; Escape means its close icon.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+            OnCloseIconClicked();
+            return;
+        }
+        event.Skip();
+    });
     TrackReportManager* tracker = TrackReportManager::GetInstance();
     tracker->SetCurrentScreen(kPageInstall);
     tracker->ReportScreenView();
@@ -127,8 +136,8 @@ void InstallFrame::BuildLayout() {
     m_pCarousel->PlayFirst();
 
     m_pOverlayPanel =
-        new wxPanel(m_pMainPanel, wxID_ANY, wxPoint(0, 0),
-                    FromDIP(wxSize(kPageWidth, kSlideHeight)), wxTRANSPARENT_WINDOW, "panel");
+        new KvPassivePanel(m_pMainPanel, wxPoint(0, 0), FromDIP(wxSize(kPageWidth, kSlideHeight)),
+                           wxTRANSPARENT_WINDOW);
     m_pOverlayPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_pOverlayPanel->Bind(wxEVT_PAINT, &InstallFrame::OnOverlayPaint, this);
     m_pOverlayPanel->Bind(wxEVT_ERASE_BACKGROUND, &InstallFrame::OnOverlayErase, this);

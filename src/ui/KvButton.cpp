@@ -33,6 +33,7 @@ KvButton::KvButton(wxWindow* parent, wxWindowID id, const wxString& label, const
     KvControlPaint::RouteNativeDrawing(
         this, KvControlPaint::TextPainter(
                   [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
+    KvControlPaint::RepaintOnFocus(this);
 }
 
 void KvButton::OnPaint(wxPaintEvent&) {
@@ -49,7 +50,13 @@ void KvButton::Draw(wxGraphicsContext& gc, KvControlText& text) {
     gc.DrawRectangle(r.x, r.y, r.width, r.height);
     gc.SetPen(wxPen(m_faceColour, 1, wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(m_faceColour, wxBRUSHSTYLE_SOLID));
-    gc.DrawRoundedRectangle(r.x, r.y, r.width - FromDIP(2), r.height, FromDIP(m_iCornerRadius));
+    const wxRect face(r.x, r.y, r.width - FromDIP(2), r.height);
+    gc.DrawRoundedRectangle(face.x, face.y, face.width, face.height, FromDIP(m_iCornerRadius));
+    if (HasFocus()) {
+        // Inside the face, in the label's colour: it stands out from every face colour.
+        KvControlPaint::DrawFocusRing(gc, this, wxRect(face).Deflate(FromDIP(3)), m_labelColour,
+                                      std::max(2, m_iCornerRadius - 3));
+    }
 
     text.SetFont(GetFont(), m_labelColour);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);

@@ -30,6 +30,25 @@ void ClearToParent(wxWindow* window, wxDC& dc) {
 
 }  // namespace
 
+void KvControlPaint::DrawFocusRing(wxGraphicsContext& gc, const wxWindow* window,
+                                   const wxRect& rect, const wxColour& colour, int radius) {
+    const int width = window->FromDIP(2);
+    gc.SetPen(wxPen(colour, width, wxPENSTYLE_SOLID));
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    const double inset = width / 2.0;
+    gc.DrawRoundedRectangle(rect.x + inset, rect.y + inset, rect.width - width, rect.height - width,
+                            window->FromDIP(radius));
+}
+
+void KvControlPaint::RepaintOnFocus(wxWindow* window) {
+    const auto repaint = [window](wxFocusEvent& event) {
+        event.Skip();
+        window->Refresh();
+    };
+    window->Bind(wxEVT_SET_FOCUS, repaint);
+    window->Bind(wxEVT_KILL_FOCUS, repaint);
+}
+
 void KvControlPaint::PaintBuffered(wxWindow* window, const ContextPainter& painter) {
     wxAutoBufferedPaintDC dc(window);
     ClearToParent(window, dc);

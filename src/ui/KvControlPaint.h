@@ -2,8 +2,10 @@
 
 #include <functional>
 
+class wxColour;
 class wxDC;
 class wxGraphicsContext;
+class wxRect;
 class wxWindow;
 
 namespace KvDownloader {
@@ -32,6 +34,12 @@ public:
     static void RouteNativeDrawing(wxWindow* window, ContextPainter painter);
     static void RouteNativeDrawing(wxWindow* window, DCPainter painter);
     static void RouteNativeDrawing(wxWindow* window, TextPainter painter);
+
+    // The keyboard focus ring: a two-pixel line just inside rect, of the window's scale.
+    static void DrawFocusRing(wxGraphicsContext& gc, const wxWindow* window, const wxRect& rect,
+                              const wxColour& colour, int radius);
+    // Repaints the window whenever it gains or loses the focus, so its ring follows.
+    static void RepaintOnFocus(wxWindow* window);
 };
 
 }  // namespace KvDownloader

@@ -1,5 +1,6 @@
 #include "ui/KvDownloadFrame.h"
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/graphics.h>
@@ -11,7 +12,9 @@
 
 #include "base/KvLangManager.h"
 #include "ui/KvAccessibility.h"
+#include "ui/KvCloseButton.h"
 #include "ui/KvColours.h"
+#include "ui/KvControlPaint.h"
 #include "ui/KvDipLayout.h"
 #include "ui/KvLabelFit.h"
 #include "ui/KvPage.h"
@@ -66,6 +69,7 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
     CallAfterFirstPaint([this] { SetFrameIcon(); });
     CallAfterFirstPaint([this] { KvLabelFit::LogClipped(this); });
     Bind(wxEVT_DPI_CHANGED, &KvDownloadFrame::OnDpiChanged, this);
+    Bind(wxEVT_CHAR_HOOK, &KvDownloadFrame::OnCharHook, this);
     m_dragging = false;
 }
 
@@ -105,9 +109,9 @@ wxBitmap KvDownloadFrame::LeftPicture() const {
 }
 
 void KvDownloadFrame::CreateCloseButton() {
-    m_closeButton = new wxPanel(
-        m_mainPanel, wxID_ANY, FromDIP(wxPoint(kFrameWidth - kCloseMargin - kCloseSize, kCloseTop)),
-        FromDIP(wxSize(kCloseSize, kCloseSize)), wxTRANSPARENT_WINDOW, "panel");
+    m_closeButton = new KvCloseButton(
+        m_mainPanel, FromDIP(wxPoint(kFrameWidth - kCloseMargin - kCloseSize, kCloseTop)),
+        FromDIP(wxSize(kCloseSize, kCloseSize)));
     MakeCloseBitmap();
     m_closeButton->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_closeButton->Bind(wxEVT_PAINT, &KvDownloadFrame::OnCloseButtonPaint, this);
@@ -182,6 +186,78 @@ void KvDownloadFrame::OnCloseButtonPaint(wxPaintEvent&) {
     if (m_closeBitmap.IsOk()) {
         gc->DrawBitmap(m_closeBitmap, 0, 0, size, size);
     }
+    if (m_closeButton->HasFocus()) {
+        KvControlPaint::DrawFocusRing(*gc, m_closeButton, wxRect(0, 0, size, size),
+                                      KvColours::AccentYellow(), 4);
+    }
+}
+
+void KvDownloadFrame::PressCloseButton() {
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(m_closeButton);
+    OnCloseButtonClicked(press);
+}
+
+void KvDownloadFrame::Press(wxButton* button) {
+    if (!button || !button->IsEnabled()) {
+        return;
+    }
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+void KvDownloadFrame::SetTabOrder(const std::vector<wxWindow*>& stops) {
+    for (size_t i = 1; i < stops.size(); ++i) {
+        stops[i]->MoveAfterInTabOrder(stops[i - 1]);
+    }
+    if (!stops.empty()) {
+        m_closeButton->MoveAfterInTabOrder(stops.back());
+    }
+    if (m_leftImage) {
+        m_leftImage->MoveAfterInTabOrder(m_closeButton);
+    }
+}
+
+// Return and Escape are handled here, before the port's own dialog navigation, so that they
+// mean the same on every port: Return presses the focused button and Escape the close button.
+void KvDownloadFrame::OnCharHook(wxKeyEvent& event) {
+    if (OnPageKey(event)) {
+        return;
+    }
+    if (event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    wxWindow* focus = FindFocus();
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            if (!CloseOpenPart()) {
+                PressCloseButton();
+            }
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            if (focus == m_closeButton) {
+                PressCloseButton();
+            } else if (auto* button = dynamic_cast<wxButton*>(focus)) {
+                Press(button);
+            } else if (wxButton* main = DefaultButtonFor(focus)) {
+                Press(main);
+            } else {
+                event.Skip();
+            }
+            return;
+        case WXK_SPACE:
+            if (focus == m_closeButton) {
+                PressCloseButton();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    event.Skip();
 }
 
 void KvDownloadFrame::OnDpiChanged(wxDPIChangedEvent& event) {

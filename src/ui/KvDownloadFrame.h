@@ -4,9 +4,12 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <vector>
 
 class wxBoxSizer;
+class wxButton;
 class wxGenericStaticBitmap;
+class wxKeyEvent;
 class wxPanel;
 
 namespace KvDownloader {
@@ -39,6 +42,19 @@ protected:
     // in device pixels.
     virtual void AfterScaleChange() {}
 
+    // Keyboard: a page's own keys come first (true when it used the key); Escape first closes
+    // what a page has open (true when there was something); Return on a window that is not a
+    // button presses the page's main button, if any.
+    virtual bool OnPageKey(wxKeyEvent&) { return false; }
+    virtual bool CloseOpenPart() { return false; }
+    virtual wxButton* DefaultButtonFor(wxWindow*) { return nullptr; }
+    // Presses a button as a click would, when it is enabled.
+    static void Press(wxButton* button);
+    // The page's stops in reading order, then the close button. The picture, which takes no
+    // focus, goes after it: on Windows the tab order is the drawing order, and the close
+    // button must stay drawn over the picture.
+    void SetTabOrder(const std::vector<wxWindow*>& stops);
+
     wxPanel* m_mainPanel;
     wxBoxSizer* m_mainSizer;
     // Null when the picture does not decode.
@@ -64,6 +80,8 @@ private:
     void OnDragMove(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnCloseButtonPaint(wxPaintEvent& event);
+    void PressCloseButton();
+    void OnCharHook(wxKeyEvent& event);
     void OnDpiChanged(wxDPIChangedEvent& event);
 };
 

@@ -38,6 +38,11 @@ public:
     int GetCurrentIndex() const { return m_iCurrentIndex; }
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
 
+    // Shows, never a keyboard stop.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+    bool AcceptsFocusRecursively() const override { return false; }
+
 private:
     void LoadAndDisplayImage(int index);
     void OnPaint(wxPaintEvent& event);

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "ui/KvAccessibility.h"
+#include "ui/KvColours.h"
+#include "ui/KvControlPaint.h"
 #include "ui/KvControlText.h"
 
 namespace KvDownloader {
@@ -30,6 +32,7 @@ KvListBox::KvListBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
         event.Skip();
         DescribeItems();
     });
+    KvControlPaint::RepaintOnFocus(this);
 }
 
 void KvListBox::SetRightToLeft(bool rtl) {
@@ -66,6 +69,14 @@ void KvListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
     dc.SetBrush(wxBrush(selected ? kSelectionColour : kItemColour));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(rect);
+    if (selected && HasFocus()) {
+        // Where the keys are: the row they move.
+        const int width = FromDIP(2);
+        dc.SetPen(wxPen(KvColours::AccentYellow(), width));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(rect.x + width / 2, rect.y + width / 2, rect.width - width,
+                         rect.height - width);
+    }
 
     const wxString text = GetString(n);
     KvControlText label(dc);

@@ -86,17 +86,18 @@ KvMessageBox::KvMessageBox(wxWindow* parent, const wxString& message, const wxSt
         row->AddSpacer(margin);
         // The pair reads Exit, Continue; right-to-left languages read it the other way.
         const bool continueFirst = arabic;
-        AddButton(row, continueFirst ? "Continue" : "Exit", FromDIP(110), continueFirst,
-                  continueFirst ? wxID_OK : wxID_CANCEL);
+        KvButton* first = AddButton(row, continueFirst ? "Continue" : "Exit", FromDIP(110),
+                                    continueFirst, continueFirst ? wxID_OK : wxID_CANCEL);
         row->AddSpacer(FromDIP(8));
-        AddButton(row, continueFirst ? "Exit" : "Continue", FromDIP(110), !continueFirst,
-                  continueFirst ? wxID_CANCEL : wxID_OK);
+        KvButton* second = AddButton(row, continueFirst ? "Exit" : "Continue", FromDIP(110),
+                                     !continueFirst, continueFirst ? wxID_CANCEL : wxID_OK);
+        m_safeButton = continueFirst ? first : second;
         row->AddSpacer(margin);
     } else if (set == kButtonsOk) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         column->Add(row, 0, wxEXPAND);
         row->AddSpacer(margin);
-        AddButton(row, "OK", wrapWidth, true, wxID_OK);
+        m_safeButton = AddButton(row, "OK", wrapWidth, true, wxID_OK);
         row->AddSpacer(margin);
     }
     column->AddSpacer(margin);
@@ -112,6 +113,49 @@ KvMessageBox::KvMessageBox(wxWindow* parent, const wxString& message, const wxSt
     }
     Centre(wxBOTH);
     KvLabelFit::LogClipped(this);
+
+    Bind(wxEVT_CHAR_HOOK, &KvMessageBox::OnCharHook, this);
+    // The port focuses the first button when the box shows, and in a left-to-right language
+    // that is Exit: a stray Return would end the installation.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) {
+            FocusSafeButton();
+            CallAfter([this] { FocusSafeButton(); });
+        }
+    });
+}
+
+void KvMessageBox::FocusSafeButton() {
+    if (m_safeButton) {
+        m_safeButton->SetFocus();
+    }
+}
+
+void KvMessageBox::OnCharHook(wxKeyEvent& event) {
+    if (event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            if (IsModal()) {
+                EndModal(wxID_OK);
+            }
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            if (auto* button = dynamic_cast<wxButton*>(FindFocus())) {
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->ProcessWindowEvent(click);
+            } else if (m_safeButton && IsModal()) {
+                EndModal(wxID_OK);
+            }
+            return;
+        default:
+            event.Skip();
+    }
 }
 
 void KvMessageBox::AddText(wxSizer* column, const wxString& label, const wxFont& font,

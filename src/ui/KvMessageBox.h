@@ -38,6 +38,12 @@ private:
     KvButton* AddButton(wxSizer* row, const wxString& englishLabel, int width, bool primary,
                         int result);
     void OnPaint(wxPaintEvent& event);
+    // Return presses the focused button; Escape ends the box with the safe result.
+    void OnCharHook(wxKeyEvent& event);
+    void FocusSafeButton();
+
+    // Continue, or OK: the choice that changes nothing, and where the focus starts.
+    KvButton* m_safeButton = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

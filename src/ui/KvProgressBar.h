@@ -20,6 +20,10 @@ public:
     void Describe(const wxString& name);
     bool IsReversed() const { return m_bReversed; }
 
+    // Shows, never a keyboard stop.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseIgnored(wxEraseEvent& event);

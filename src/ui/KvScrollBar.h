@@ -21,6 +21,9 @@ public:
     void SetThumbLength(int length);
     int GetThumbLength() const { return m_iThumbLength; }
 
+    // Only the pointer uses it: the keys scroll through the text.
+    bool AcceptsFocus() const override { return false; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseIgnored(wxEraseEvent& event);

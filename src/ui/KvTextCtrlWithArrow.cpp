@@ -33,6 +33,7 @@ KvTextCtrlWithArrow::KvTextCtrlWithArrow(wxWindow* parent, wxWindowID id, const 
     KvControlPaint::RouteNativeDrawing(
         this, KvControlPaint::TextPainter(
                   [this](wxGraphicsContext& gc, KvControlText& text) { Draw(gc, text); }));
+    KvControlPaint::RepaintOnFocus(this);
 }
 
 void KvTextCtrlWithArrow::SetRightToLeft(bool rtl) {
@@ -76,8 +77,14 @@ void KvTextCtrlWithArrow::Draw(wxGraphicsContext& gc, KvControlText& label) {
     gc.SetPen(wxPen(m_backgroundColour, 1, wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(m_backgroundColour, wxBRUSHSTYLE_SOLID));
     gc.DrawRectangle(r.x, r.y, r.width, r.height);
+    const wxRect border(r.x, r.y, r.width - FromDIP(3), r.height - FromDIP(3));
+    if (HasFocus()) {
+        KvControlPaint::DrawFocusRing(gc, this, border, KvColours::AccentYellow(), 4);
+    } else {
+        gc.SetPen(wxPen(m_borderColour, 1, wxPENSTYLE_SOLID));
+        gc.DrawRoundedRectangle(border.x, border.y, border.width, border.height, FromDIP(4));
+    }
     gc.SetPen(wxPen(m_borderColour, 1, wxPENSTYLE_SOLID));
-    gc.DrawRoundedRectangle(r.x, r.y, r.width - FromDIP(3), r.height - FromDIP(3), FromDIP(4));
     gc.StrokeLine(first.m_x, first.m_y, middle.m_x, middle.m_y);
     gc.StrokeLine(third.m_x, third.m_y, middle.m_x, middle.m_y);
 

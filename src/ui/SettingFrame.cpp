@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "base/KvCommon.h"
 #include "base/KvLangManager.h"
 #include "base/KvLogger.h"
@@ -85,6 +87,17 @@ void SettingFrame::BuildLayout() {
 
     Centre(wxBOTH);
     PlaceCloseButton(m_bRtl);
+    // The open list comes between the two boxes; the button row reads the other way in a
+    // right-to-left language.
+    const std::vector<wxWindow*> boxes = {m_pLanguageBox, m_pLanguageList, m_pPathBox,
+                                          m_pErrorText};
+    std::vector<wxWindow*> stops = boxes;
+    if (m_bRtl) {
+        stops.insert(stops.end(), {m_pInstallButton, m_pCancelButton});
+    } else {
+        stops.insert(stops.end(), {m_pCancelButton, m_pInstallButton});
+    }
+    SetTabOrder(stops);
     m_pInstallButton->SetFocus();
 
     if (m_leftImage) {
@@ -278,6 +291,10 @@ void SettingFrame::OnWaitTimer(wxTimerEvent&) {
 }
 
 void SettingFrame::ShowListClosed() {
+    // A hidden list must not keep the keys.
+    if (FindFocus() == m_pLanguageList) {
+        m_pLanguageBox->SetFocus();
+    }
     m_pLanguageList->Hide();
     m_pLocationLabel->Show();
     m_pPathBox->Show();
@@ -288,14 +305,134 @@ void SettingFrame::OnLanguageBoxClicked(wxMouseEvent&) {
         ShowListClosed();
         return;
     }
+    OpenList();
+}
+
+void SettingFrame::OpenList() {
     m_pLanguageList->Show();
     m_pLanguageList->Raise();
     m_pLocationLabel->Hide();
     m_pPathBox->Hide();
 }
 
+bool SettingFrame::OnPageKey(wxKeyEvent& event) {
+    wxWindow* focus = FindFocus();
+    if (focus == m_pLanguageList && m_pLanguageList->IsShown()) {
+        return OnListKey(event);
+    }
+    const int key = event.GetKeyCode();
+    const bool opens =
+        (event.GetModifiers() == wxMOD_ALT && key == WXK_DOWN) ||
+        (!event.HasAnyModifiers() && (key == WXK_F4 || key == WXK_SPACE || key == WXK_RETURN ||
+                                      key == WXK_NUMPAD_ENTER || key == WXK_DOWN));
+    if (!opens) {
+        return false;
+    }
+    if (focus == m_pLanguageBox) {
+        OpenList();
+        m_pLanguageList->SetFocus();
+        return true;
+    }
+    if (focus == m_pPathBox) {
+        ChooseInstallFolder();
+        return true;
+    }
+    return false;
+}
+
+bool SettingFrame::OnListKey(wxKeyEvent& event) {
+    const int count = static_cast<int>(m_pLanguageList->GetItemCount());
+    const int selection = m_pLanguageList->GetSelection();
+    const int page = std::max(1, static_cast<int>(m_pLanguageList->GetVisibleRowsEnd() -
+                                                  m_pLanguageList->GetVisibleRowsBegin()) -
+                                     1);
+    switch (event.GetKeyCode()) {
+        case WXK_DOWN:
+            SelectInList(selection + 1);
+            return true;
+        case WXK_UP:
+            SelectInList(selection - 1);
+            return true;
+        case WXK_PAGEDOWN:
+            SelectInList(selection + page);
+            return true;
+        case WXK_PAGEUP:
+            SelectInList(selection - page);
+            return true;
+        case WXK_HOME:
+            SelectInList(0);
+            return true;
+        case WXK_END:
+            SelectInList(count - 1);
+            return true;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+        case WXK_SPACE:
+            CommitLanguage();
+            return true;
+        case WXK_TAB:
+            CloseOpenPart();
+            return true;
+        default:
+            break;
+    }
+    const wxChar letter = event.GetUnicodeKey();
+    if (letter != WXK_NONE && !event.HasAnyModifiers() && wxIsalnum(letter)) {
+        const int found = FindByLetter(letter);
+        if (found != wxNOT_FOUND) {
+            SelectInList(found);
+        }
+        return true;
+    }
+    return false;
+}
+
+void SettingFrame::SelectInList(int index) {
+    const int count = static_cast<int>(m_pLanguageList->GetItemCount());
+    if (count == 0) {
+        return;
+    }
+    m_pLanguageList->SetSelection(std::max(0, std::min(index, count - 1)));
+    m_pLanguageList->Refresh();
+    m_pLanguageList->DescribeItems();
+}
+
+int SettingFrame::FindByLetter(wxUniChar letter) const {
+    const int count = static_cast<int>(m_pLanguageList->GetItemCount());
+    const int start = m_pLanguageList->GetSelection();
+    const wxString wanted = wxString(letter).Upper();
+    for (int step = 1; step <= count; ++step) {
+        const int index = (start + step + count) % count;
+        if (m_pLanguageList->GetString(index).Upper().StartsWith(wanted)) {
+            return index;
+        }
+    }
+    return wxNOT_FOUND;
+}
+
+bool SettingFrame::CloseOpenPart() {
+    if (!m_pLanguageList->IsShown()) {
+        return false;
+    }
+    // Left as it was: the list shows the language in use again when it next opens.
+    const int index = ConfigManager::GetInstance()->GetLanguageIndex();
+    if (index >= 0 && index < static_cast<int>(m_pLanguageList->GetItemCount())) {
+        m_pLanguageList->SetSelection(index);
+    }
+    ShowListClosed();
+    return true;
+}
+
+wxButton* SettingFrame::DefaultButtonFor(wxWindow* focus) {
+    return focus == m_pErrorText ? m_pInstallButton : nullptr;
+}
+
 void SettingFrame::OnLanguageSelected(wxCommandEvent& event) {
     event.Skip();  // the list tells screen readers the new selection
+    CommitLanguage();
+}
+
+void SettingFrame::CommitLanguage() {
     m_pLanguageBox->ChangeValue(m_pLanguageList->GetStringSelection());
     m_pLanguageBox->Refresh();
     ConfigManager* config = ConfigManager::GetInstance();

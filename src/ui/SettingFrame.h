@@ -45,6 +45,9 @@ public:
 protected:
     void OnCloseButtonClicked(wxMouseEvent& event) override;
     void AfterScaleChange() override;
+    bool OnPageKey(wxKeyEvent& event) override;
+    bool CloseOpenPart() override;
+    wxButton* DefaultButtonFor(wxWindow* focus) override;
 
 private:
     void BuildLayout();
@@ -56,6 +59,15 @@ private:
     void SetInstallEnabled(bool enabled);
     void SetWaitingForUrl(bool waiting);
     void ShowListClosed();
+    void OpenList();
+    // Takes the list's selection as the language.
+    void CommitLanguage();
+    // Keys in the open list: arrows, Page Up/Down, Home, End and typed letters move the
+    // selection; Return and Space take it; Tab leaves it as it was.
+    bool OnListKey(wxKeyEvent& event);
+    void SelectInList(int index);
+    // The next item after the selection whose name starts with the letter, or wxNOT_FOUND.
+    int FindByLetter(wxUniChar letter) const;
     void ChooseInstallFolder();
 
     void OnWaitTimer(wxTimerEvent& event);

@@ -152,6 +152,10 @@ bool Desktop::Key(const std::string& keys) {
     return RunTool({kXdotool, "key", keys});
 }
 
+bool Desktop::Focus(const DesktopWindow& window) {
+    return RunTool({kXdotool, "windowfocus", "--sync", std::to_string(window.id)});
+}
+
 bool Desktop::Close(const DesktopWindow& window) const {
     if (!m_display || !window) {
         return false;

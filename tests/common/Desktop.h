@@ -46,6 +46,8 @@ public:
     static bool Click(const DesktopWindow& window, int x, int y);
     // Keys for the focused window, in xdotool's names ("ctrl+l", "Return").
     static bool Key(const std::string& keys);
+    // Gives the window the keyboard, as a window manager does when it activates a window.
+    static bool Focus(const DesktopWindow& window);
     // Asks the window to close, as a window manager does for its close box or Alt+F4
     // (WM_DELETE_WINDOW).
     bool Close(const DesktopWindow& window) const;

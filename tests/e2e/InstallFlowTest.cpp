@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -376,4 +377,135 @@ TEST_F(InstallFlow, ClosingTheFinalFailureNoticeEndsTheProgramAsOkDoes) {
     EXPECT_EQ(m_vendor.HttpsBase() + "/download/previous\n", TempFolder::ReadFile(browserLog));
     // Posted as the program ends, the event itself may be abandoned with it; it is logged first.
     EXPECT_NE(std::string::npos, m_log.Messages().find("\"action_type\" : \"GotoWeb\""));
+}
+
+namespace {
+
+// Where the pages show their focus rings, in client coordinates: just left of the agreement
+// text (at x 300, or 320 in Arabic, y 106-456), and inside the right end of "Install", whose
+// right edge stays put whatever its label.
+constexpr Point kTextRing{297, 281};
+constexpr Point kTextRingArabic{317, 281};
+constexpr Point kInstallRing{795, 535};
+constexpr long kRingYellow = 0xffe050;
+constexpr long kRingBlack = 0x000000;
+
+bool NearColour(long shown, long wanted) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(((shown >> shift) & 0xff) - ((wanted >> shift) & 0xff)) > 40) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class KeyboardInstallFlow : public InstallFlow {
+protected:
+    // A whole installation without the pointer: Tab to the text, Return on it (I Agree); in
+    // the setting page Return on the folder box and the folder typed in the dialog, the
+    // language chosen from its list by keys when asked, Tab to "Install" and Return. The
+    // program ends by itself with the product installed. Each new window is given the keyboard
+    // as a window manager would.
+    void InstallByKeys(const std::string& language, bool chooseFirstLanguage) {
+        auto environment = Environment();
+        environment["LANGUAGE"] = language;
+        ChildProcess installer({kInstaller}, environment);
+        const long pid = installer.Pid();
+        std::set<unsigned long> met;
+        const bool arabic = language == "ar";
+        const auto shot = [&](const DesktopWindow& page, const std::string& name) {
+            Screenshot(page, "keyboard-" + language + "-" + name);
+        };
+        const auto ringAt = [&](const DesktopWindow& page, Point at, long colour, int ms = 5000) {
+            return WaitFor([&] { return NearColour(m_desktop.Pixel(page, at.x, at.y), colour); },
+                           ms);
+        };
+
+        const DesktopWindow agreement = WaitForNewPage(pid, met);
+        ASSERT_TRUE(agreement) << "the agreement page did not appear";
+        met.insert(agreement.id);
+        EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(agreement); }, kPageMs));
+        ASSERT_TRUE(Desktop::Focus(agreement));
+        // From I Agree the text is two Tabs on (the close button between): Tab until the
+        // window shows the ring around it.
+        const Point textRing = arabic ? kTextRingArabic : kTextRing;
+        int tabs = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                ++tabs;
+                return Desktop::Key("Tab") && ringAt(agreement, textRing, kRingYellow, 1000);
+            },
+            15000, 0))
+            << "no ring around the text";
+        shot(agreement, "1-text");
+        ASSERT_TRUE(Desktop::Key("Next"));
+        ASSERT_TRUE(Desktop::Key("Return"));
+
+        const DesktopWindow setting = WaitForNewPage(pid, met);
+        ASSERT_TRUE(setting) << "Return on the text did not lead to the setting page";
+        met.insert(setting.id);
+        EXPECT_TRUE(WaitFor([&] { return m_desktop.Painted(setting); }, kPageMs));
+        ASSERT_TRUE(Desktop::Focus(setting));
+        // "Install" waits for the address, so the first stop is the language box.
+        ASSERT_TRUE(Desktop::Key("Tab"));
+        if (chooseFirstLanguage) {
+            ASSERT_TRUE(Desktop::Key("alt+Down"));
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return m_desktop.Pixel(setting, kFirstLanguage.x, kFirstLanguage.y) ==
+                           kListGrey;
+                },
+                kPageMs))
+                << "the language list did not open";
+            shot(setting, "2-list");
+            ASSERT_TRUE(Desktop::Key("Home"));
+            ASSERT_TRUE(Desktop::Key("Return"));
+        }
+        ASSERT_TRUE(Desktop::Key("Tab"));
+        shot(setting, "3-folder");
+        ASSERT_TRUE(Desktop::Key("Return"));
+        const DesktopWindow dialog = m_desktop.WaitForWindow(
+            pid, [](const DesktopWindow& w) { return w.role == "GtkFileChooserDialog"; }, kPageMs);
+        ASSERT_TRUE(dialog) << "Return on the folder box did not open the folder dialog";
+        ASSERT_TRUE(Desktop::Focus(dialog));
+        ASSERT_TRUE(ChooseFolder(pid, dialog, m_target.Path() + "/apps"));
+
+        const std::string addressArrived = "Request DownloadURL from server. m_strDownloadURL:";
+        ASSERT_TRUE(
+            WaitFor([&] { return m_log.Messages().find(addressArrived) != std::string::npos; },
+                    kAddressDelayMs + 15000));
+        ASSERT_TRUE(Desktop::Focus(setting));
+        // Install comes alive within a tick of the wait timer; Tab goes round the page's stops
+        // until the window shows the ring on it.
+        tabs = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                ++tabs;
+                return Desktop::Key("Tab") && ringAt(setting, kInstallRing, kRingBlack, 1000);
+            },
+            30000, 0))
+            << "Tab did not reach Install";
+        EXPECT_LE(tabs, 8);
+        shot(setting, "4-install");
+        ASSERT_TRUE(Desktop::Key("Return"));
+
+        const DesktopWindow installPage = WaitForNewPage(pid, met);
+        ASSERT_TRUE(installPage) << "Return on Install did not lead to the install page";
+        shot(installPage, "5-installing");
+        EXPECT_EQ(0, installer.Wait(60000)) << "the installer did not end by itself with 0";
+        EXPECT_TRUE(TempFolder::Exists(InstallFolder() + "/Pilvo.exe"));
+        EXPECT_TRUE(Sent("element_click feature_name=agree element_type=button"));
+        EXPECT_TRUE(Sent("element_click feature_name=install element_type=button"));
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyboardInstallFlow, EnglishChosenFromTheListAndInstalledByKeysAlone) {
+    InstallByKeys("fr", true);
+    EXPECT_EQ("en", StoredValue("SOFTWARE\\PLAPP", "locale"));
+}
+
+TEST_F(KeyboardInstallFlow, ArabicInstalledByKeysAlone) {
+    InstallByKeys("ar", false);
 }

@@ -2,9 +2,14 @@
 
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <sstream>
+#include <vector>
 
 #include "common/TestMain.h"
 #include "gui/ScreenGrab.h"
@@ -28,7 +33,59 @@ bool LeftDown(bool down) {
            PumpPending(kServerMs);
 }
 
+// X's key symbol for a name, with the usual short names of the modifiers.
+KeySym Symbol(const std::string& name) {
+    if (name == "shift") {
+        return XK_Shift_L;
+    }
+    if (name == "ctrl") {
+        return XK_Control_L;
+    }
+    if (name == "alt") {
+        return XK_Alt_L;
+    }
+    return XStringToKeysym(name.c_str());
+}
+
 }  // namespace
+
+bool UserInput::FocusTopLevel(wxWindow* window) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+    if (!top || !ScreenGrab::WaitShown(top)) {
+        return false;
+    }
+    if (top->IsActive()) {
+        return true;
+    }
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    GdkWindow* gdkWindow = gtk_widget_get_window(top->GetHandle());
+    XSetInputFocus(display, GDK_WINDOW_XID(gdkWindow), RevertToParent, CurrentTime);
+    XSync(display, False);
+    return PumpUntil([&] { return top->IsActive(); }, kServerMs);
+}
+
+bool UserInput::Key(const std::string& keys) {
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    std::vector<KeyCode> codes;
+    std::istringstream parts(keys);
+    std::string name;
+    while (std::getline(parts, name, '+')) {
+        const KeyCode code = XKeysymToKeycode(display, Symbol(name));
+        if (code == 0) {
+            return false;
+        }
+        codes.push_back(code);
+    }
+    for (KeyCode code : codes) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    }
+    // The server has made the keys' events before it answers this.
+    XSync(display, False);
+    return PumpPending(kServerMs);
+}
 
 bool UserInput::MoveTo(wxWindow* window, const wxPoint& at) {
     const wxPoint screen = window->ClientToScreen(at);

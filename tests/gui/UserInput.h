@@ -2,6 +2,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <string>
+
 class wxWindow;
 
 namespace KvTest {
@@ -24,6 +26,12 @@ public:
     // Wheel notches at a point of the window, downwards (towards the end of a text) when down
     // is true; several notches all reach the program before it handles the first.
     static bool Wheel(wxWindow* window, const wxPoint& at, bool down, int notches = 1);
+    // Makes the window's top-level window the one the keyboard types into, as a window
+    // manager does when it is activated; false when it did not become active.
+    static bool FocusTopLevel(wxWindow* window);
+    // Keys pressed together and released, in X's names joined by '+' ("shift+Tab",
+    // "alt+Down", "Return", "a"); returns once the program has been handed their events.
+    static bool Key(const std::string& keys);
 };
 
 }  // namespace KvTest

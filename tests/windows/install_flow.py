@@ -43,6 +43,10 @@ PANEL_GREY = (48, 51, 55)
 # The close button's centre, the agreement page's left picture, and the quit box's width and
 # "Continue" button (from its bottom-left corner), at 100 %.
 CLOSE = (790, 28)
+# The focus ring: yellow around the text and the close button, and inside "Install"'s right
+# end in its label's black.
+FOCUS_YELLOW = (255, 224, 80)
+INSTALL_RING = (795, 535)
 LEFT_PICTURE = (275, 576)
 QUIT_BOX_WIDTH = 260
 QUIT_CONTINUE = (189, -30)
@@ -747,6 +751,99 @@ class WindowsInstaller(unittest.TestCase):
             self.assertTrue(self.close_box_and_logo_shown(last[0], rtl),
                             "slide %d: close box or logo missing" % slide)
             previous = self.picture(last[0])
+
+    def key(self, window, keys):
+        """Keys for the window, given the keyboard first as a window manager would."""
+        result = self.xdotool("windowfocus", "--sync", str(window), "key", *keys.split())
+        self.assertEqual(0, result.returncode, result.stderr)
+
+    def focus_shown(self, window, rtl):
+        """Which stop shows the focus ring: "close", "text", ("button", its centre x, "white"
+        or "black" ring), or None. A button's ring runs along its top, inside the face (y 524);
+        the text's lies just outside its left edge, the close button's along its own."""
+        image = self.grab(window)
+
+        def near(pixel, colour):
+            return all(abs(a - b) <= 40 for a, b in zip(pixel, colour))
+        text_ring = (317, 281) if rtl else (297, 281)
+        close_ring = (25, 28) if rtl else (779, 28)
+        if near(self.pixels(image, text_ring + (1, 1))[0], FOCUS_YELLOW):
+            return "text"
+        if near(self.pixels(image, close_ring + (1, 1))[0], FOCUS_YELLOW):
+            return "close"
+        line = self.pixels(image, (290, BUTTON_TOP + 4, 520, 1))
+        for name, colour in (("white", (255, 255, 255)), ("black", (0, 0, 0))):
+            xs = [290 + i for i, p in enumerate(line) if near(p, colour)]
+            if len(xs) >= 12:
+                return ("button", (xs[0] + xs[-1]) // 2, name)
+        return None
+
+    def tab_to(self, window, rtl, keys, wanted):
+        """Presses keys and waits until the page shows its ring where wanted says."""
+        self.key(window, keys)
+        shown = [None]
+
+        def landed():
+            shown[0] = self.focus_shown(window, rtl)
+            return wanted(shown[0])
+        self.assertTrue(wait_for(landed, 10, step=0.2), "%s led to %s" % (keys, shown[0]))
+        return shown[0]
+
+    def test_keyboard_alone_installs_in_english_and_arabic(self):
+        """One start per language, with no pointer at all: Tab goes round the agreement page
+        in reading order (the button row read from the right in Arabic) with the ring moving
+        along, Return on the text agrees, Tab reaches Install and Return installs."""
+        for code in ("en", "ar"):
+            with self.subTest(language=code):
+                self.serve("signed-publisher.exe", drip=False)
+                self.set_language(code)
+                self.log_start = len(self.log_text())
+                self.start()
+                try:
+                    self.install_by_keys(code == "ar")
+                finally:
+                    self.tearDown()
+                    wait_for(lambda: not self.pages(), 30)
+
+    def install_by_keys(self, rtl):
+        met = set()
+        agreement = self.new_page(met)
+        self.screenshot(agreement, "keyboard_%s_agreement" % ("ar" if rtl else "en"))
+        shown = []
+        for step in range(6):
+            shown.append(self.tab_to(agreement, rtl, "Tab", lambda s: s not in shown[-1:]))
+            self.screenshot(agreement, "keyboard_%s_tab%d" % ("ar" if rtl else "en", step + 1),
+                            settled=False)
+        kinds = [s if isinstance(s, str) else s[2] for s in shown]
+        xs = [s[1] for s in shown if not isinstance(s, str)]
+        if rtl:
+            # From I Agree: Disagree, Save, Print, close, the text, back to I Agree.
+            self.assertEqual(["white", "white", "white", "close", "text", "black"], kinds)
+            self.assertEqual(sorted(xs[:3], reverse=True), xs[:3])
+            self.assertGreater(xs[3], xs[0])
+        else:
+            # From I Agree: close, the text, Print, Save, Disagree, back to I Agree.
+            self.assertEqual(["close", "text", "white", "white", "white", "black"], kinds)
+            self.assertEqual(sorted(xs), xs)
+
+        self.tab_to(agreement, rtl, "shift+Tab" if rtl else "Tab Tab", lambda s: s == "text")
+        self.key(agreement, "Return")
+        setting = self.new_page(met)
+        self.assertFalse(self.shown(agreement))
+        # Install comes alive once the address is there; Tab goes round until it shows the ring.
+        def install_ringed():
+            return self.pixels(self.grab(setting), INSTALL_RING + (1, 1))[0] == (0, 0, 0)
+        for _ in range(8):
+            self.key(setting, "Tab")
+            if wait_for(install_ringed, 2, step=0.2):
+                break
+        self.assertEqual((0, 0, 0), self.pixels(self.grab(setting), INSTALL_RING + (1, 1))[0],
+                         "Tab did not reach Install")
+        self.screenshot(setting, "keyboard_%s_install" % ("ar" if rtl else "en"), settled=False)
+        self.key(setting, "Return")
+        self.new_page(met)
+        self.assertEqual(0, self.installer.wait(120), "the installer did not end with 0")
+        self.assertTrue(os.path.exists(os.path.join(self.target, "Pilvo", "Pilvo.exe")))
 
     def test_the_pages_and_the_quit_box_in_every_language(self):
         """One start per language, walked through the three pages to the quit box of the
