@@ -21,13 +21,15 @@ public:
     // The selected item, or an empty string when nothing is selected.
     wxString GetStringSelection() const;
 
+    // Tells screen readers the items and which is selected; a selection made in code does not
+    // go through the toolkit's event.
+    void DescribeItems();
+
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
     wxCoord OnMeasureItem(size_t n) const override;
 
 private:
-    void DescribeItems();
-
     bool m_bRightToLeft;
     wxArrayString m_items;
 };
