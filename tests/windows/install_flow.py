@@ -831,11 +831,15 @@ class WindowsInstaller(unittest.TestCase):
         setting = self.new_page(met)
         self.assertFalse(self.shown(agreement))
         # Install comes alive once the address is there; Tab goes round until it shows the ring.
+        # Each press waits for the page to show the ring's move first: on a busy machine the
+        # repaint may come late, and a press before it could step over Install unseen.
         def install_ringed():
             return self.pixels(self.grab(setting), INSTALL_RING + (1, 1))[0] == (0, 0, 0)
-        for _ in range(8):
+        for _ in range(15):
+            before = self.grab(setting)
             self.key(setting, "Tab")
-            if wait_for(install_ringed, 2, step=0.2):
+            wait_for(lambda: self.grab(setting) != before, 10, step=0.2)
+            if wait_for(install_ringed, 1, step=0.2):
                 break
         self.assertEqual((0, 0, 0), self.pixels(self.grab(setting), INSTALL_RING + (1, 1))[0],
                          "Tab did not reach Install")

@@ -56,6 +56,8 @@ public:
         panel->SetSizer(column);
         panel->Layout();
         frame->Show();
+        // Measured without the ring a focused button draws around its label.
+        panel->SetFocusIgnoringChildren();
         m_timer.Bind(wxEVT_TIMER, [this, frame](wxTimerEvent&) {
             if (wxFileExists(m_done)) {
                 m_timer.Stop();
