@@ -342,14 +342,7 @@ void Downloader::OnPartData(DownloadPart& part, KvWebRequestEvent& event) {
         }
         int error = 0;
         const size_t written = part.Write(event.GetDataBuffer(), size, &error);
-        if (written != size) {
-            KV_LOG_DEBUG("Failed to write data to file %s bufferSize:%d writeSize:%d", part.Path(),
-                         static_cast<int>(size), static_cast<int>(written));
-            HandleDownloadFail(WriteFileFailed, wxString::Format("size not match:%d", error));
-            return;
-        }
-        m_lDownloadBytes += static_cast<std::int64_t>(written);
-        m_lSessionBytes += static_cast<std::int64_t>(written);
+        CountWritten(part.Path(), size, written, error);
     } catch (const std::exception& e) {
         KV_LOG_ERROR("OnHandleDownloadDataResp exception:%s", e.what());
     } catch (...) {
@@ -526,20 +519,25 @@ void Downloader::OnHandleDownloadDataResp(KvWebRequestEvent& event) {
             written = m_file.Write(event.GetDataBuffer(), size);
             error = m_file.GetLastError();
         }
-        if (written != size) {
-            KV_LOG_DEBUG("Failed to write data to file %s bufferSize:%d writeSize:%d",
-                         m_strSavePath, static_cast<int>(size), static_cast<int>(written));
-            CloseFile();
-            HandleDownloadFail(WriteFileFailed, wxString::Format("size not match:%d", error));
-            return;
-        }
-        m_lDownloadBytes += static_cast<std::int64_t>(written);
-        m_lSessionBytes += static_cast<std::int64_t>(written);
+        CountWritten(m_strSavePath, size, written, error);
     } catch (const std::exception& e) {
         KV_LOG_ERROR("OnHandleDownloadDataResp exception:%s", e.what());
     } catch (...) {
         KV_LOG_ERROR("OnHandleDownloadDataResp exception");
     }
+}
+
+bool Downloader::CountWritten(const wxString& path, size_t size, size_t written, int error) {
+    if (written != size) {
+        KV_LOG_DEBUG("Failed to write data to file %s bufferSize:%d writeSize:%d", path,
+                     static_cast<int>(size), static_cast<int>(written));
+        CloseFile();
+        HandleDownloadFail(WriteFileFailed, wxString::Format("size not match:%d", error));
+        return false;
+    }
+    m_lDownloadBytes += static_cast<std::int64_t>(written);
+    m_lSessionBytes += static_cast<std::int64_t>(written);
+    return true;
 }
 
 void Downloader::OnHandleDownloadStateResp(KvWebRequestEvent& event) {

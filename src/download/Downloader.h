@@ -102,6 +102,8 @@ private:
     bool HoldsTheWholeFile();
     bool IsBodyStatus() const;
 
+    // Counts a block that reached the disk whole; otherwise fails the download (false).
+    bool CountWritten(const wxString& path, size_t size, size_t written, int error);
     void OnHandleDownloadDataResp(KvWebRequestEvent& event);
     void OnHandleDownloadStateResp(KvWebRequestEvent& event);
     void OnDownloadTimer(wxTimerEvent& event);
