@@ -243,7 +243,7 @@ TEST_F(Unattended, EachFailureEndsWithItsOwnExitCode) {
     }
 }
 
-TEST_F(Unattended, HelpPrintsTheOptionsAndASecondInstallerIsRefused) {
+TEST_F(Unattended, HelpPrintsTheOptionsASecondInstallerIsRefusedAndQuittingEndsWithOne) {
     TempFolder tmp;
     const std::string out = tmp / "out.txt";
     EXPECT_EQ(0, ChildProcess::Run({"/bin/sh", "-c", "'" + kInstaller + "' --help > '" + out + "'"},
@@ -259,6 +259,19 @@ TEST_F(Unattended, HelpPrintsTheOptionsAndASecondInstallerIsRefused) {
     const Outcome second = Start({"--quiet"}, Environment(tmp), tmp);
     EXPECT_EQ(4, second.exitCode);
     EXPECT_TRUE(first.Running());
+
+    // The person then quits from the keyboard: Escape asks, Tab moves to Exit, Return ends it.
+    const DesktopWindow page = m_desktop.VisibleWindows(first.Pid()).front();
+    ASSERT_TRUE(Desktop::Focus(page));
+    ASSERT_TRUE(Desktop::Key("Escape"));
+    const DesktopWindow box = m_desktop.WaitForWindow(
+        first.Pid(), [&](const DesktopWindow& w) { return w.id != page.id; }, kRunMs);
+    ASSERT_TRUE(box) << "no quit box";
+    ASSERT_TRUE(m_desktop.WaitUntilStill(box, 5000));
+    ASSERT_TRUE(Desktop::Focus(box));
+    ASSERT_TRUE(Desktop::Key("Tab"));
+    ASSERT_TRUE(Desktop::Key("Return"));
+    EXPECT_EQ(1, first.Wait(kRunMs));
 }
 
 // Passive: the install page alone, then the end with the code, without asking anything.
