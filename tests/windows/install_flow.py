@@ -890,6 +890,16 @@ class WindowsInstaller(unittest.TestCase):
                 self.assertEqual(0, missing_glyph_boxes(shot, (0, 0) + self.size(box),
                                                         negate=True),
                                  "characters drawn as empty boxes: " + shot)
+                # Escape in the quit box means Continue: the box goes, the program stays.
+                self.key(box, "Escape")
+                self.assertTrue(wait_for(lambda: str(box) not in self.xdotool(
+                    "search", "--onlyvisible", "--classname", "pilvoinstaller").stdout.split(),
+                    30), "Escape did not close the quit box")
+                if code in ("en", "ar"):
+                    # Exit would end the program within a few seconds.
+                    self.assertFalse(wait_for(lambda: self.installer.poll() is not None, 10),
+                                     "Escape in the quit box ended the program")
+                self.assertTrue(self.shown(install))
                 # Ended here: leaving would wait for the held-back download to give up.
                 self.installer.kill()
                 self.installer.wait(10)
