@@ -9,6 +9,7 @@ project's version."""
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -23,6 +24,8 @@ PUBLISHER = os.environ["KV_PACKAGE_PUBLISHER"]
 # given a real certificate.
 SIGNER_ROOTS = os.environ["KV_SIGNER_ROOTS"]
 INSTALLER = os.path.join(BUILD, "PilvoInstaller.exe")
+# A web installer is the first thing a user downloads and waits for.
+SHIPPED_LIMIT = 7 * 1024 * 1024
 
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
@@ -103,6 +106,13 @@ class ProgramIdentity(unittest.TestCase):
         signer = re.search(r"Signer's certificate:\s*-+\s*Signer #0:\s*Subject: (.*)", report)
         self.assertIsNotNone(signer, report)
         self.assertRegex(signer.group(1), r"CN\s*=\s*%s$" % re.escape(PUBLISHER))
+
+    def test_the_program_as_shipped_stays_under_seven_mib(self):
+        with tempfile.TemporaryDirectory() as folder:
+            stripped = os.path.join(folder, "PilvoInstaller.exe")
+            subprocess.run(["x86_64-w64-mingw32-strip", "-o", stripped, INSTALLER], check=True)
+            size = os.path.getsize(stripped)
+        self.assertLessEqual(size, SHIPPED_LIMIT, "%.2f MiB stripped" % (size / 1048576))
 
     def test_the_version_resource_names_the_program(self):
         versions = self.program.named(pe_resources.RT_VERSION)
