@@ -232,13 +232,17 @@ TEST_F(InstallFrameTest, ContinueKeepsThePageAndCompletedNeedsNoQuestion) {
 TEST_F(InstallFrameTest, ClickingADotShowsThatSlide) {
     InstallFrame* page = Open(kEnglish);
     EXPECT_EQ(0, page->GetCurrentSlide());
+    // Slides are decoded on a worker and come a moment after they are asked for.
+    const auto shows = [page](int slide) {
+        return KvTest::PumpUntil([&] { return page->GetCurrentSlide() == slide; }, 5000);
+    };
     const auto dotIsWhite = [page](int dot) {
         const wxImage image = ScreenGrab::Of(page->GetOverlay());
         return ScreenGrab::At(image, page->GetDotX()[dot] + 4, 449) == *wxWHITE;
     };
     EXPECT_TRUE(dotIsWhite(0));
     ReleaseOverlay(page, page->GetDotX()[3] + 4, 449);
-    EXPECT_EQ(3, page->GetCurrentSlide());
+    EXPECT_TRUE(shows(3));
     EXPECT_TRUE(KvTest::PumpUntil([&] { return dotIsWhite(3) && !dotIsWhite(0); }, 5000));
     ReleaseOverlay(page, page->GetDotX()[5], 449);  // left edge: no hit
     EXPECT_EQ(3, page->GetCurrentSlide());
