@@ -33,6 +33,9 @@ protected:
         DownloaderManager::GetInstance()->StopDownload();
         page->Show();
         EXPECT_TRUE(ScreenGrab::WaitShown(page));
+        // The slides after the first are added once the page is up.
+        EXPECT_TRUE(
+            KvTest::PumpUntil([page] { return page->GetCarousel()->GetImageCount() == 9; }, 5000));
         return page;
     }
 

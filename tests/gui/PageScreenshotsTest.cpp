@@ -90,8 +90,14 @@ TEST_F(PageScreenshotsTest, InstallPage) {
         progress.SetInt(45);
         progress.SetExtraLong(734003);
         page->GetEventHandler()->ProcessEvent(progress);
+        // The first slide comes from a worker, the others are added once the page is up.
+        page->Show();
         EXPECT_TRUE(KvTest::PumpUntil(
-            [page] { return page->GetCarousel()->GetCurrentIndex() == 0; }, 5000));
+            [page] {
+                return page->GetCarousel()->GetCurrentIndex() == 0 &&
+                       page->GetCarousel()->GetImageCount() == 9;
+            },
+            5000));
         const wxImage image = Shoot(page, std::string("install_") + language.code);
         EXPECT_TRUE(HasText(
             image, wxRect(page->GetStatusText()->GetPosition(), page->GetStatusText()->GetSize())))
