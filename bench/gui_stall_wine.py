@@ -100,27 +100,31 @@ def run(args, work):
         return subprocess.run(["xdotool"] + list(words), capture_output=True, text=True,
                               env=env, timeout=20).stdout
 
-    def new_page(met, seconds):
+    # A page is told from the one before it by being shown while that one is not: wine may
+    # give a new window the number of one that is gone.
+    def new_page(previous, seconds):
         def fresh():
             for window in xdotool("search", "--onlyvisible", "--name", "^Pilvo$").split():
-                if int(window) not in met:
+                if int(window) != previous:
                     return int(window)
             return None
         return wait_for(fresh, seconds)
 
     try:
-        met = set()
+        page = None
         for step in ("agreement", "setting"):
-            page = new_page(met, 120)
+            page = new_page(page, 120)
             if page is None:
                 raise RuntimeError("the %s page did not appear" % step)
-            met.add(page)
             time.sleep(DWELL_SECONDS)  # the page's own work after its first paint
             # "Install" may still wait for the package address: click until the page changes.
+            # Once the page is gone the next one may take seconds to show: no more clicks.
             def lead_on():
-                xdotool("mousemove", "--sync", "--window", str(page), str(BUTTON[0]),
-                        str(BUTTON[1]), "click", "1")
-                return new_page(met, 1)
+                shown = xdotool("search", "--onlyvisible", "--name", "^Pilvo$").split()
+                if str(page) in shown:
+                    xdotool("mousemove", "--sync", "--window", str(page), str(BUTTON[0]),
+                            str(BUTTON[1]), "click", "1")
+                return new_page(page, 1)
             if not wait_for(lead_on, 60, step=0):
                 raise RuntimeError("the %s page did not lead on" % step)
         if installer.wait(15 * 60) != 0:
