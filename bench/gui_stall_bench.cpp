@@ -13,6 +13,8 @@
 //   gui stall: longest N ms (PHASE), p99 M ms
 // over every run. --keep copies each run's raw ticks (and the Linux run's log) to FOLDER.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -205,7 +207,9 @@ Samples RunLinux(const Options& options) {
         return {};
     }
     Keep(options, log, "linux-ticks.txt");
-    Keep(options, home / "tmp/PilvoInstaller_log.txt", "linux-log.txt");
+    // The program keeps its log in its private folder under the temporary one.
+    Keep(options, home / ("tmp/pilvo-" + std::to_string(geteuid()) + "/PilvoInstaller_log.txt"),
+         "linux-log.txt");
     return ReadSamples(log);
 }
 

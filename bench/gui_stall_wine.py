@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
 """The Windows half of kv_gui_stall_bench: one whole installation of a Windows build tree's
-PilvoInstaller.exe under wine, in that tree's test prefix (its Windows tests set it up, the
-test root among it), on a private X server, against the local vendor serving a large package
-signed by the test publisher. The program writes its GUI thread's lateness to --out.
+PilvoInstaller.exe under wine, in that tree's test prefix (its Windows tests make it and trust
+the test publisher's root there: run `ctest -L win32` in the tree once first), on a private X
+server, against the local vendor serving a large package signed by the test publisher. The
+program writes its GUI thread's lateness to --out.
 
-    gui_stall_wine.py --tree BUILD_WINDOWS --mib N --out FILE
+    gui_stall_wine.py --tree BUILD_WINDOWS [--installer EXE] --mib N --out FILE
+
+--installer runs another build's PilvoInstaller.exe in the tree's prefix, against the tree's
+demo package and test publisher (to compare two versions of the program).
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "windows"))
@@ -56,47 +62,69 @@ def start_vendor(folder):
         return vendor, dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
 
 
+def point_at_package(vendor_env, base):
+    """The vendor API names the package by localhost too: its usual answer says 127.0.0.1."""
+    answer = {"code": 0, "data": {"package_url": base + "/files/" + PACKAGE}}
+    step = {"status": 200, "headers": {"Content-Type": "application/json"},
+            "body": json.dumps(answer), "repeat": 20}
+    request = urllib.request.Request(
+        vendor_env["KV_VENDOR_FIXTURE"] + "/_fixture/script",
+        json.dumps({"path": "/v1/app/get_software", "steps": [step]}).encode())
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        reply.read()
+
+
 def run(args, work):
+    prefix = os.path.join(args.tree, "wineprefix")
+    if not os.path.isdir(prefix):
+        raise RuntimeError("no wine prefix in %s: run its Windows tests first" % args.tree)
+    subprocess.run([os.path.join(SOURCE, "scripts", "wine-session.sh"), "start"],
+                   env=dict(os.environ, WINEPREFIX=prefix), check=True)
     os.makedirs(os.path.join(work, "vendor", "files"))
     make_package(args.tree, os.path.join(work, "vendor"), args.mib)
     vendor, vendor_env = start_vendor(os.path.join(work, "vendor"))
     display = PrivateDisplay()
     # Schannel matches only DNS names once a CA file is given: ask for localhost.
     base = vendor_env["KV_API_BASE"].replace("127.0.0.1", "localhost")
-    env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=os.path.join(args.tree, "wineprefix"),
+    point_at_package(vendor_env, base)
+    env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=prefix,
                KV_API_BASE=base, KV_WEB_BASE=base, KV_TELEMETRY_BASE=base,
                KV_CA_FILE=windows_path(vendor_env["KV_CA_FILE"]),
                KV_INSTALL_ROOT=windows_path(os.path.join(work, "programs")),
                KV_DEMO_INSTALL_MS="3000", KV_GUI_STALL_LOG=windows_path(args.out))
     installer = subprocess.Popen([os.path.join(SOURCE, "scripts", "wine-run.sh"),
-                                  os.path.join(args.tree, "PilvoInstaller.exe")], env=env,
+                                  args.installer], env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def xdotool(*words):
         return subprocess.run(["xdotool"] + list(words), capture_output=True, text=True,
                               env=env, timeout=20).stdout
 
-    def new_page(met, seconds):
+    # A page is told from the one before it by being shown while that one is not: wine may
+    # give a new window the number of one that is gone.
+    def new_page(previous, seconds):
         def fresh():
             for window in xdotool("search", "--onlyvisible", "--name", "^Pilvo$").split():
-                if int(window) not in met:
+                if int(window) != previous:
                     return int(window)
             return None
         return wait_for(fresh, seconds)
 
     try:
-        met = set()
+        page = None
         for step in ("agreement", "setting"):
-            page = new_page(met, 120)
+            page = new_page(page, 120)
             if page is None:
                 raise RuntimeError("the %s page did not appear" % step)
-            met.add(page)
             time.sleep(DWELL_SECONDS)  # the page's own work after its first paint
             # "Install" may still wait for the package address: click until the page changes.
+            # Once the page is gone the next one may take seconds to show: no more clicks.
             def lead_on():
-                xdotool("mousemove", "--sync", "--window", str(page), str(BUTTON[0]),
-                        str(BUTTON[1]), "click", "1")
-                return new_page(met, 1)
+                shown = xdotool("search", "--onlyvisible", "--name", "^Pilvo$").split()
+                if str(page) in shown:
+                    xdotool("mousemove", "--sync", "--window", str(page), str(BUTTON[0]),
+                            str(BUTTON[1]), "click", "1")
+                return new_page(page, 1)
             if not wait_for(lead_on, 60, step=0):
                 raise RuntimeError("the %s page did not lead on" % step)
         if installer.wait(15 * 60) != 0:
@@ -115,8 +143,11 @@ def main():
     parser.add_argument("--tree", required=True)
     parser.add_argument("--mib", type=int, default=512)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--installer")
     args = parser.parse_args()
     args.tree = os.path.abspath(args.tree)
+    args.installer = os.path.abspath(args.installer or
+                                     os.path.join(args.tree, "PilvoInstaller.exe"))
     args.out = os.path.abspath(args.out)
     os.makedirs(os.path.join(args.tree, "test-tmp"), exist_ok=True)
     work = tempfile.mkdtemp(prefix="gui-stall-", dir=os.path.join(args.tree, "test-tmp"))

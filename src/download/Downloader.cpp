@@ -12,7 +12,6 @@
 #include "base/KvCommon.h"
 #include "base/KvLogger.h"
 #include "base/KvTimings.h"
-#include "download/FileChecksum.h"
 #include "download/ResumeValidator.h"
 #include "filemanager/ConfigManager.h"
 #include "filemanager/FileManager.h"
@@ -72,6 +71,10 @@ bool Downloader::StartDownload(const wxString& url, const wxString& savePath,
     if (eventSink) {
         m_pEventSink = eventSink;
     }
+    if (m_pRetryTimer) {
+        m_pRetryTimer->Stop();
+    }
+    m_finisher.Cancel();
     try {
         if (!BeginTransfer()) {
             return false;
@@ -103,7 +106,7 @@ bool Downloader::BeginTransfer() {
     if (ResumeParts(&started)) {
         return started;
     }
-    m_parts.clear();
+    ClearParts();
 
     m_request = m_session.CreateRequest(m_pEventSink, m_strUrl, wxID_ANY);
     if (!m_request.IsOk()) {
@@ -255,7 +258,7 @@ bool Downloader::ResumeParts(bool* started) {
 
 bool Downloader::BeginParts(const wxString& validator, std::int64_t total,
                             const std::vector<DownloadPart::Range>& ranges, bool fresh) {
-    m_parts.clear();
+    ClearParts();
     CloseFile();
     m_strPartsValidator = validator;
     m_lWholeBytes = total;
@@ -268,7 +271,7 @@ bool Downloader::BeginParts(const wxString& validator, std::int64_t total,
         unsigned long error = 0;
         if (!part->Open(fresh, &error)) {
             KV_LOG_ERROR("Failed to open file");
-            m_parts.clear();
+            ClearParts();
             HandleDownloadFail(OpenFileFailed,
                                wxString::Format("File open fail:%d", static_cast<int>(error)));
             return false;
@@ -283,7 +286,7 @@ bool Downloader::BeginParts(const wxString& validator, std::int64_t total,
         if (part->IsWhole()) {
             part->Close();
         } else if (!part->Begin(m_session, m_pEventSink, m_strUrl, validator)) {
-            m_parts.clear();
+            ClearParts();
             HandleDownloadFail(CreateRequestFailed, kFailRequest);
             return false;
         }
@@ -386,7 +389,24 @@ void Downloader::RetryPart(DownloadPart& part, int code, const wxString& details
     ++m_iRetryCount;
     KV_LOG_INFO("Retrying part %d (attempt %d/%d) after error %d", part.Index(), m_iRetryCount,
                 kMaxRetries, code);
-    wxMilliSleep(KvTimings::Ms(kRetryWaitMs));
+    ScheduleRetryPart(part.Index());
+}
+
+void Downloader::ScheduleRetryPart(int index) {
+    // A timer kept for each part: one is never destroyed from its own event.
+    std::unique_ptr<wxTimer>& timer = m_partRetries[index];
+    if (!timer) {
+        timer = std::make_unique<wxTimer>();
+        timer->Bind(wxEVT_TIMER, [this, index](wxTimerEvent&) { RestartPart(index); });
+    }
+    timer->StartOnce(KvTimings::Ms(kRetryWaitMs));
+}
+
+void Downloader::RestartPart(int index) {
+    if (index < 0 || index >= static_cast<int>(m_parts.size())) {
+        return;
+    }
+    DownloadPart& part = *m_parts[static_cast<size_t>(index)];
     unsigned long error = 0;
     if (!part.Open(false, &error)) {
         KV_LOG_ERROR("Failed to open file");
@@ -396,6 +416,13 @@ void Downloader::RetryPart(DownloadPart& part, int code, const wxString& details
     }
     if (!part.Begin(m_session, m_pEventSink, m_strUrl, m_strPartsValidator)) {
         HandleDownloadFail(CreateRequestFailed, kFailRequest);
+    }
+}
+
+void Downloader::ClearParts() {
+    m_parts.clear();
+    for (const auto& retry : m_partRetries) {
+        retry.second->Stop();
     }
 }
 
@@ -415,23 +442,7 @@ void Downloader::RemoveParts() {
     if (!m_parts.empty()) {
         ResumeValidator::Remove(m_strSavePath);
     }
-    m_parts.clear();
-}
-
-bool Downloader::MergeParts() {
-    wxArrayString paths;
-    for (const auto& part : m_parts) {
-        part->Close();
-        paths.Add(part->Path());
-    }
-    m_parts.clear();
-    if (!FileManager::GetInstance()->MergeFiles(paths, m_strSavePath)) {
-        KV_LOG_ERROR("Failed to merge the parts into %s", m_strSavePath);
-        HandleDownloadFail(WriteFileFailed, "merge fail");
-        return false;
-    }
-    ResumeValidator::Remove(m_strSavePath);
-    return true;
+    ClearParts();
 }
 
 bool Downloader::AdoptPart(const wxString& contentRange, wxFileOffset length) {
@@ -663,17 +674,46 @@ void Downloader::OnDownloadTimer(wxTimerEvent& WXUNUSED(event)) {
         m_iFullProgressCount = 1;
         return;
     } else {
-        if (!HoldsTheWholeFile()) {
-            return;
-        }
-        if (CheckMD5()) {
-            HandleDownloadSuccess();
-        } else {
-            HandleDownloadFail(Md5Mismatch, wxString());
-        }
+        BeginFinishing();
         return;
     }
     ++m_iDownloadTime;
+}
+
+void Downloader::BeginFinishing() {
+    StopProgressTimer();
+    DownloadFinisher::Job job;
+    for (const auto& part : m_parts) {
+        part->Close();
+        job.parts.push_back(part->Path().utf8_string());
+    }
+    ClearParts();
+    job.savePath = m_strSavePath.utf8_string();
+    job.wholeBytes = m_lWholeBytes;
+    job.expectedMd5 = ConfigManager::GetInstance()->GetMD5().utf8_string();
+    job.settleMs = KvTimings::Ms(kSuccessWaitMs);
+    m_finisher.Run(
+        [job](const std::atomic<bool>& stop) { return DownloadFinisher::Run(job, stop); },
+        [this](DownloadFinisher::Outcome outcome) { OnFinished(outcome); });
+}
+
+void Downloader::OnFinished(DownloadFinisher::Outcome outcome) {
+    switch (outcome) {
+        case DownloadFinisher::Outcome::Whole:
+            HandleDownloadSuccess();
+            break;
+        case DownloadFinisher::Outcome::MergeFailed:
+            HandleDownloadFail(WriteFileFailed, "merge fail");
+            break;
+        case DownloadFinisher::Outcome::WrongSize:
+            StartOver();
+            break;
+        case DownloadFinisher::Outcome::Md5Mismatch:
+            HandleDownloadFail(Md5Mismatch, wxString());
+            break;
+        case DownloadFinisher::Outcome::Stopped:
+            break;
+    }
 }
 
 bool Downloader::CheckNetworkSpeed(std::int64_t bytesSinceLastTick) {
@@ -730,13 +770,7 @@ void Downloader::HandleDownloadFail(int code, const wxString& details) {
     if (m_iRetryCount < kMaxRetries && IsRetryableError(code)) {
         ++m_iRetryCount;
         KV_LOG_INFO("Retrying download (attempt %d/1) after error %d", m_iRetryCount, code);
-        wxMilliSleep(KvTimings::Ms(kRetryWaitMs));
-        StopProgressTimer();
-        CloseFile();
-        if (m_request.IsOk()) {
-            m_request.Cancel();
-        }
-        StartDownload(m_strUrl, m_strSavePath, m_pEventSink);
+        ScheduleRetry();
         return;
     }
     KV_LOG_ERROR("Download failed after %d retries. ErrorCode: %d", m_iRetryCount, code);
@@ -761,44 +795,34 @@ void Downloader::HandleDownloadSuccess() {
         m_file.Close();
         KV_LOG_DEBUG("File closed, waiting for handle release...");
     }
-    wxMilliSleep(KvTimings::Ms(kSuccessWaitMs));
     ResumeValidator::Remove(m_strSavePath);
     Post(EVT_DOWNLOAD_SUCCESS, 0, 0);
     ResetState();
 }
 
-bool Downloader::HoldsTheWholeFile() {
-    if (!m_parts.empty() && !MergeParts()) {
-        return false;
+// The attempt ends now, so nothing of it arrives during the wait; the next one starts from
+// the event loop.
+void Downloader::ScheduleRetry() {
+    StopProgressTimer();
+    CloseFile();
+    ClearParts();
+    if (m_request.IsOk()) {
+        m_request.Cancel();
     }
-    if (m_lWholeBytes < 1) {
-        return true;  // a body without a length is whole when its transfer completes
+    m_request = WebRequest();
+    if (!m_pRetryTimer) {
+        m_pRetryTimer = std::make_unique<wxTimer>();
+        m_pRetryTimer->Bind(wxEVT_TIMER, &Downloader::OnRetryTimer, this);
     }
-    const wxULongLong size = FileManager::GetInstance()->GetFileSize(m_strSavePath);
-    if (size != wxInvalidSize && size.GetValue() == static_cast<std::uint64_t>(m_lWholeBytes)) {
-        return true;
-    }
-    KV_LOG_ERROR("%s holds %s bytes, not the %lld announced, starting over", m_strSavePath,
-                 size == wxInvalidSize ? wxString("no") : size.ToString(),
-                 static_cast<long long>(m_lWholeBytes));
-    return StartOver();
+    m_pRetryTimer->StartOnce(KvTimings::Ms(kRetryWaitMs));
 }
 
-bool Downloader::CheckMD5() {
-    const wxString expected = ConfigManager::GetInstance()->GetMD5();
-    if (expected.empty()) {
-        KV_LOG_DEBUG("CheckMD5 md5 not exist");
-        return true;
+void Downloader::OnRetryTimer(wxTimerEvent& WXUNUSED(event)) {
+    if (!m_pEventSink) {
+        ResetState();
+        return;
     }
-    // The file this download wrote, which the page also names in the configuration store.
-    wxString digest;
-    wxFileOffset length = 0;
-    if (!FileChecksum::Md5Hex(m_strSavePath, &digest, &length)) {
-        KV_LOG_DEBUG("CheckMD5 file not exist:%s", m_strSavePath);
-        return true;
-    }
-    KV_LOG_DEBUG("CheckMD5 Md5:%s downloadFile len:%lld", digest, static_cast<long long>(length));
-    return digest == expected;
+    StartDownload(m_strUrl, m_strSavePath, m_pEventSink);
 }
 
 void Downloader::CloseFile() {
@@ -825,7 +849,11 @@ void Downloader::ResetState() {
     m_bOneStream = false;
     m_strPartsValidator.clear();
     m_pEventSink = nullptr;
-    m_parts.clear();
+    ClearParts();
+    if (m_pRetryTimer) {
+        m_pRetryTimer->Stop();
+    }
+    m_finisher.Cancel();
     StopProgressTimer();
     CloseFile();
     if (m_request.IsOk()) {

@@ -7,9 +7,12 @@
 #include <wx/weakref.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "base/KvWorker.h"
+#include "download/DownloadFinisher.h"
 #include "download/DownloadPart.h"
 #include "net/KvWebRequestEvent.h"
 #include "net/WebRequest.h"
@@ -29,8 +32,8 @@ wxDECLARE_EVENT(EVT_DOWNLOAD_FAIL, wxCommandEvent);
 // Fetches the package into one local file on the GUI thread: resumes a partial file with
 // Range (and If-Range, so a partial file of an older package is never continued with a newer
 // one), writes blocks as they arrive, ticks once per second for progress and the speed
-// watchdog, retries retryable failures, and verifies the finished file before it reports
-// success.
+// watchdog, retries retryable failures after a wait the event loop keeps running through,
+// and verifies the finished file (on a worker of its own) before it reports success.
 class Downloader : public wxTimer {
 public:
     // Production periods and limits; every period goes through KvTimings.
@@ -79,8 +82,11 @@ private:
     // Drops every part and fetches the package in one stream from byte 0.
     void FallBackToOneStream(const wxString& why);
     void RemoveParts();
-    // Joins the parts into the package; false when the failure path has run.
-    bool MergeParts();
+    // Drops the parts and any retry of one that is waiting.
+    void ClearParts();
+    // A part's retry after the wait, unless the parts are gone meanwhile.
+    void ScheduleRetryPart(int index);
+    void RestartPart(int index);
     // The failure code and details for a request that failed.
     static int FailureCode(const KvWebRequestEvent& event, wxString* details);
     void PrepareResume();
@@ -97,10 +103,13 @@ private:
     bool StartOver();
     // The transfer ended before the whole file the answer announced was on disk.
     bool EndsShortOfTheFile() const;
-    // The last check before the file counts as downloaded: its size on disk is the whole
-    // file's. Otherwise it is discarded and the failure path has run.
-    bool HoldsTheWholeFile();
     bool IsBodyStatus() const;
+    // Every byte is in: the parts are merged and the package checked on the finisher, whose
+    // outcome comes back to OnFinished.
+    void BeginFinishing();
+    void OnFinished(DownloadFinisher::Outcome outcome);
+    void ScheduleRetry();
+    void OnRetryTimer(wxTimerEvent& event);
 
     // Counts a block that reached the disk whole; otherwise fails the download (false).
     bool CountWritten(const wxString& path, size_t size, size_t written, int error);
@@ -118,7 +127,6 @@ private:
 
     void HandleDownloadFail(int code, const wxString& details);
     void HandleDownloadSuccess();
-    bool CheckMD5();
     void CloseFile();
     void ResetState();
 
@@ -133,6 +141,10 @@ private:
     wxString m_strUrl;
     wxString m_strSavePath;
     std::unique_ptr<wxTimer> m_pProgressTimer;
+    // The wait before the next attempt of the whole download.
+    std::unique_ptr<wxTimer> m_pRetryTimer;
+    // The waits before parts' next attempts, by part index.
+    std::map<int, std::unique_ptr<wxTimer>> m_partRetries;
     wxWeakRef<wxEvtHandler> m_pEventSink;
     wxFile m_file;
     WebSession m_session;
@@ -156,6 +168,9 @@ private:
     bool m_bResponseAdopted = false;
     // The request handlers are bound on one sink at a time, once.
     wxWeakRef<wxEvtHandler> m_pBoundSink;
+
+    // Last of the members: it ends, and is joined, before anything its work was given from.
+    KvWorker m_finisher{this};
 
     static std::int64_t s_lPreDownloadBytes;
     static int s_iSlowTickCount;

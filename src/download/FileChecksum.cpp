@@ -16,7 +16,8 @@ constexpr size_t kBlockBytes = 1 << 20;
 
 }  // namespace
 
-bool FileChecksum::Md5Hex(const wxString& path, wxString* digest, wxFileOffset* length) {
+bool FileChecksum::Md5Hex(const wxString& path, wxString* digest, wxFileOffset* length,
+                          const std::atomic<bool>* stop) {
     wxLogNull quiet;
     wxFile file;
     if (!file.Open(path, wxFile::read)) {
@@ -26,6 +27,10 @@ bool FileChecksum::Md5Hex(const wxString& path, wxString* digest, wxFileOffset* 
     std::vector<unsigned char> block(kBlockBytes);
     wxFileOffset total = 0;
     for (;;) {
+        if (stop && *stop) {
+            Platform::Md5End(md5, nullptr);
+            return false;
+        }
         const ssize_t got = file.Read(block.data(), block.size());
         if (got == wxInvalidOffset) {
             Platform::Md5End(md5, nullptr);

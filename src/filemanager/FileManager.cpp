@@ -21,12 +21,15 @@ constexpr std::uint64_t kBytesPerMiB = 1048576;
 // Parts are copied through a bounded buffer: a part can be as large as the package.
 constexpr size_t kCopyChunk = 1 << 20;
 
-enum class CopyResult { Ok, ReadFailed, WriteFailed };
+enum class CopyResult { Ok, ReadFailed, WriteFailed, Stopped };
 
-CopyResult AppendPart(wxFile& part, wxFile& output) {
+CopyResult AppendPart(wxFile& part, wxFile& output, const std::atomic<bool>* stop) {
     const wxFileOffset length = part.Length();
     std::vector<char> buffer(kCopyChunk);
     for (wxFileOffset copied = 0; copied < length;) {
+        if (stop && *stop) {
+            return CopyResult::Stopped;
+        }
         const size_t want =
             static_cast<size_t>(std::min<wxFileOffset>(length - copied, kCopyChunk));
         const ssize_t got = part.Read(buffer.data(), want);
@@ -62,7 +65,8 @@ FileManager* FileManager::GetInstance() {
 
 FileManager::~FileManager() = default;
 
-bool FileManager::MergeFiles(const wxArrayString& parts, const wxString& outputPath) {
+bool FileManager::MergeFiles(const wxArrayString& parts, const wxString& outputPath,
+                             const std::atomic<bool>* stop) {
     if (outputPath.empty() || parts.empty()) {
         return false;
     }
@@ -78,7 +82,10 @@ bool FileManager::MergeFiles(const wxArrayString& parts, const wxString& outputP
             KV_LOG_ERROR("open input file error");
             return false;
         }
-        const CopyResult result = AppendPart(part, output);
+        const CopyResult result = AppendPart(part, output, stop);
+        if (result == CopyResult::Stopped) {
+            return false;
+        }
         if (result == CopyResult::ReadFailed) {
             KV_LOG_ERROR("read file fail : %s", partPath);
             return false;

@@ -4,6 +4,8 @@
 #include <wx/longlong.h>
 #include <wx/string.h>
 
+#include <atomic>
+
 #include "platform/Platform.h"
 
 namespace KvDownloader {
@@ -15,8 +17,9 @@ public:
     virtual ~FileManager();
 
     // Joins the parts in order into outputPath, deleting each part once it is in. On a
-    // failure the parts not yet merged stay on disk.
-    bool MergeFiles(const wxArrayString& parts, const wxString& outputPath);
+    // failure, or when stop is set meanwhile, the parts not yet merged stay on disk.
+    bool MergeFiles(const wxArrayString& parts, const wxString& outputPath,
+                    const std::atomic<bool>* stop = nullptr);
     bool RemoveFile(const wxString& path);
     bool IsPathExist(const wxString& path);
     // wxInvalidSize when the size cannot be read.

@@ -55,11 +55,7 @@ bool Installer::StartInstall(const wxString& packagePath, const wxString& instal
     // Each installation estimates its progress from its own start.
     s_iPollCount = 0;
     m_pProcess->SetState(InstallProcess::Running);
-    if (!RunInstaller(packagePath, installPath)) {
-        HandleInstallFail(m_iErrorCode);
-        m_pProcess->SetState(InstallProcess::Idle);
-        return false;
-    }
+    RunInstaller(packagePath, installPath);
     return true;
 }
 
@@ -75,20 +71,35 @@ ElevatedLaunch Installer::LaunchPackage(const wxString& packagePath, const wxStr
     return Platform::LaunchElevated(packagePath.utf8_string(), parameters.utf8_string());
 }
 
-bool Installer::RunInstaller(const wxString& packagePath, const wxString& installPath) {
+void Installer::RunInstaller(const wxString& packagePath, const wxString& installPath) {
+    m_strPackagePath = packagePath;
+    m_strParameters = " /S /CUSTOM_INSTALL_DIR=\"" + installPath + "\"";
+    m_iInstantDeclines = 0;
+    const std::string package = packagePath.utf8_string();
+    const std::string address = ConfigManager::GetInstance()->GetDownloadURL().utf8_string();
+    m_checker.Run(
+        [package, address](const std::atomic<bool>&) {
+            return std::make_shared<PackageCheck>(wxString::FromUTF8(package),
+                                                  wxString::FromUTF8(address));
+        },
+        [this](const std::shared_ptr<PackageCheck>& check) { OnPackageChecked(check); });
+}
+
+void Installer::OnPackageChecked(const std::shared_ptr<PackageCheck>& check) {
     // Held until the launch returns, so the file checked is the file started.
-    m_pCheck =
-        std::make_unique<PackageCheck>(packagePath, ConfigManager::GetInstance()->GetDownloadURL());
+    m_pCheck = check;
     if (!m_pCheck->IsTrusted()) {
         KV_LOG_ERROR("Install refused, package not trusted: %s", m_pCheck->GetReason());
         FailLaunch(ExecuteInstallerFailed, "install refused: " + m_pCheck->GetReason());
         m_pCheck.reset();
-        return false;
+        HandleInstallFail(m_iErrorCode);
+        m_pProcess->SetState(InstallProcess::Idle);
+        return;
     }
-    m_strPackagePath = packagePath;
-    m_strParameters = " /S /CUSTOM_INSTALL_DIR=\"" + installPath + "\"";
-    m_iInstantDeclines = 0;
-    return LaunchTrusted();
+    if (!LaunchTrusted()) {
+        HandleInstallFail(m_iErrorCode);
+        m_pProcess->SetState(InstallProcess::Idle);
+    }
 }
 
 bool Installer::LaunchTrusted() {
@@ -262,6 +273,7 @@ void Installer::HandleInstallFail(int code) {
 }
 
 void Installer::ResetState() {
+    m_checker.Cancel();
     m_iTickCount = 0;
     m_pEventSink = nullptr;
     if (m_pTimer) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "base/KvWorker.h"
 #include "platform/Platform.h"
 
 namespace KvDownloader {
@@ -23,13 +24,16 @@ wxDECLARE_EVENT(EVT_INSTALL_FAIL, wxCommandEvent);
 
 // Runs the downloaded package silently and elevated into the chosen folder, watches it once a
 // second, and when it has ended records the settings, starts the product and deletes the
-// package. Everything happens on the GUI thread. Derives from wxTimer to be an event handler;
-// its ticks come from a timer it owns.
+// package. The package is checked on a worker (a signature check reads the whole file);
+// everything else happens on the GUI thread. Derives from wxTimer to be an event handler; its
+// ticks come from a timer it owns.
 class Installer : public wxTimer {
 public:
     Installer();
     ~Installer() override;
 
+    // False when refused at once; a package that fails its check, or whose launch fails,
+    // is told to the sink as a failure.
     bool StartInstall(const wxString& packagePath, const wxString& installPath,
                       wxEvtHandler* eventSink);
     // Stops watching; a running package keeps running.
@@ -49,7 +53,9 @@ protected:
     virtual std::chrono::steady_clock::time_point Now() const;
 
 private:
-    bool RunInstaller(const wxString& packagePath, const wxString& installPath);
+    void RunInstaller(const wxString& packagePath, const wxString& installPath);
+    // The check's verdict, back on the GUI thread.
+    void OnPackageChecked(const std::shared_ptr<PackageCheck>& check);
     bool LaunchTrusted();
     // A declined consent prompt: asked again after a pause, or the end when a policy declines.
     bool HandleDecline(std::chrono::steady_clock::duration answeredIn);
@@ -72,7 +78,7 @@ private:
     std::unique_ptr<InstallProcess> m_pProcess;
     int m_iErrorCode = 0;
     // From the check until the launch has returned.
-    std::unique_ptr<PackageCheck> m_pCheck;
+    std::shared_ptr<PackageCheck> m_pCheck;
     wxString m_strPackagePath;
     wxString m_strParameters;
     int m_iInstantDeclines = 0;
@@ -80,6 +86,9 @@ private:
     OwnedProcess m_hProcess;
     // As the last poll read it; Platform::kStillActive while the package runs.
     unsigned long m_ulExitCode = Platform::kStillActive;
+
+    // Last of the members: it is joined before anything else of the installer ends.
+    KvWorker m_checker{this};
 
     // Polls that found the package still running; the progress estimate grows with it.
     static int s_iPollCount;

@@ -133,7 +133,6 @@ void InstallFrame::BuildLayout() {
     }
     m_vecCaptions.push_back(wxString());
     m_pCarousel->SetOnImageChanged([this](int index) { SetCurrentSlide(index); });
-    m_pCarousel->PlayFirst();
 
     m_pOverlayPanel =
         new KvPassivePanel(m_pMainPanel, wxPoint(0, 0), FromDIP(wxSize(kPageWidth, kSlideHeight)),
@@ -156,31 +155,48 @@ void InstallFrame::BuildLayout() {
     DescribeSlide();
 
     CreateStatusRow();
+    // What the first sight of the page does without waits after it, each in a turn of its own.
     m_pMainPanel->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
         event.Skip();
         if (!m_bLabelsChecked) {
             m_bLabelsChecked = true;
             CallAfter([this] { KvLabelFit::LogClipped(this); });
+            CallAfter([this] { SetFrameIcon(); });
+            CallAfter([this] { AddRemainingSlides(); });
         }
     });
+    Centre(wxBOTH);
+}
 
+void InstallFrame::SetFrameIcon() {
     const wxBitmap icon = KvResourceImage::Bitmap("images/app_icon.png");
     if (icon.IsOk()) {
         wxIcon frameIcon;
         frameIcon.CopyFromBitmap(icon);
         SetIcon(frameIcon);
     }
-    Centre(wxBOTH);
 }
 
+// The slides are chosen now and added once the page is up, then the show starts.
 void InstallFrame::AddSlides() {
     const std::string code = ConfigManager::GetInstance()->GetLanguageCode();
     for (const std::string& name : InstallProgress::SlideResources(code, m_bRtl)) {
-        const unsigned char* data = nullptr;
-        std::uint32_t size = 0;
-        FindResource(name.c_str(), &data, &size);
-        m_pCarousel->AddImage(data, size, kSlideMs);
+        m_pendingSlides.push_back(name);
     }
+}
+
+// One slide a turn of the event loop: each one's log line waits for the disk.
+void InstallFrame::AddRemainingSlides() {
+    if (m_pendingSlides.empty()) {
+        m_pCarousel->PlayFirst();
+        return;
+    }
+    const unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    FindResource(m_pendingSlides.front().c_str(), &data, &size);
+    m_pendingSlides.pop_front();
+    m_pCarousel->AddImage(data, size, kSlideMs);
+    CallAfter([this] { AddRemainingSlides(); });
 }
 
 void InstallFrame::CreateStatusRow() {

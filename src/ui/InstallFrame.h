@@ -3,6 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 
+#include <deque>
+#include <string>
 #include <vector>
 
 class wxPaintDC;
@@ -44,6 +46,8 @@ public:
 private:
     void BuildLayout();
     void AddSlides();
+    void AddRemainingSlides();
+    void SetFrameIcon();
     void CreateStatusRow();
     void InitCachedBitmaps();
     void BeginDownload();
@@ -96,6 +100,8 @@ private:
     std::vector<int> m_vecDotX;
     wxPanel* m_pOverlayPanel = nullptr;
     std::vector<wxString> m_vecCaptions;
+    // Slides chosen when the page was built and not yet added to the carousel.
+    std::deque<std::string> m_pendingSlides;
     wxBitmap m_bmpClose;
     wxBitmap m_bmpLogo;
 

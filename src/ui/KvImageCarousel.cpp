@@ -27,6 +27,41 @@ Fitted FittedSize(const wxSize& area, const wxSize& picture) {
     return Fitted{picture.x * scale, picture.y * scale};
 }
 
+// On a worker: the picture decoded, and shrunk with high quality to the size it is drawn at
+// in area, so a paint copies it as it is.
+DecodedPicture DecodePicture(int index, const CarouselImage& source, const wxSize& area) {
+    DecodedPicture decoded;
+    decoded.index = index;
+    wxImage image;
+    {
+        wxLogNull quiet;  // a bad picture is logged when its turn comes, never shown to the user
+        wxMemoryInputStream stream(source.data, source.size);
+        image.LoadFile(stream, wxBITMAP_TYPE_ANY);
+    }
+    if (!image.IsOk()) {
+        return decoded;
+    }
+    if (area.x > 0 && area.y > 0) {
+        const Fitted drawn = FittedSize(area, image.GetSize());
+        const int width = std::max(1, static_cast<int>(drawn.width + 0.5));
+        const int height = std::max(1, static_cast<int>(drawn.height + 0.5));
+        if (width < image.GetWidth()) {
+            image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
+        }
+    }
+    decoded.ok = true;
+    decoded.width = image.GetWidth();
+    decoded.height = image.GetHeight();
+    const size_t pixels = static_cast<size_t>(decoded.width) * decoded.height;
+    decoded.rgb =
+        std::make_shared<std::vector<unsigned char>>(image.GetData(), image.GetData() + 3 * pixels);
+    if (image.HasAlpha()) {
+        decoded.alpha = std::make_shared<std::vector<unsigned char>>(image.GetAlpha(),
+                                                                     image.GetAlpha() + pixels);
+    }
+    return decoded;
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(KvImageCarousel, wxPanel)
@@ -74,35 +109,61 @@ void KvImageCarousel::Play(int index) {
     if (m_timer->IsRunning()) {
         m_timer->Stop();
     }
-    LoadAndDisplayImage(index);
+    Want(index);
 }
 
 void KvImageCarousel::Stop() {
     if (m_timer && m_timer->IsRunning()) {
         m_timer->Stop();
     }
+    m_iWanted = -1;
 }
 
 void KvImageCarousel::SetOnImageChanged(std::function<void(int)> callback) {
     m_onImageChanged = std::move(callback);
 }
 
-void KvImageCarousel::LoadAndDisplayImage(int index) {
-    if (index < 0 || index >= GetImageCount()) {
-        return;
+void KvImageCarousel::Want(int index) {
+    m_iWanted = index;
+    if (m_ready.index == index) {
+        ShowReady();
+    } else if (m_iDecoding < 0) {
+        Decode(index);
     }
-    const CarouselImage& picture = m_images[index];
-    wxImage image;
-    {
-        wxLogNull quiet;  // a bad picture is logged below, never shown to the user
-        wxMemoryInputStream stream(picture.data, picture.size);
-        image.LoadFile(stream, wxBITMAP_TYPE_ANY);
+    // Otherwise the worker is busy with another picture; this one follows it.
+}
+
+// Never cancels a decode under way: that would make the GUI thread wait for it.
+void KvImageCarousel::Decode(int index) {
+    m_iDecoding = index;
+    const CarouselImage source = m_images[static_cast<size_t>(index)];
+    const wxSize area = AreaPixels();
+    m_decoder.Run([index, source,
+                   area](const std::atomic<bool>&) { return DecodePicture(index, source, area); },
+                  [this](const DecodedPicture& picture) { OnDecoded(picture); });
+}
+
+void KvImageCarousel::OnDecoded(const DecodedPicture& picture) {
+    m_iDecoding = -1;
+    m_ready = picture;
+    if (m_iWanted == picture.index) {
+        ShowReady();
+    } else if (m_iWanted >= 0) {
+        Decode(m_iWanted);
     }
-    if (!image.IsOk()) {
+}
+
+void KvImageCarousel::ShowReady() {
+    const int index = m_ready.index;
+    m_iWanted = -1;
+    if (!m_ready.ok) {
         KV_LOG_DEBUG("KvImageCarousel::LoadAndDisplayImage: Failed to load image at index %d",
                      index);
         return;
     }
+    // The pixels stay the worker's vectors' own: the image only lends them to the bitmap.
+    wxImage image(m_ready.width, m_ready.height, m_ready.rgb->data(),
+                  m_ready.alpha ? m_ready.alpha->data() : nullptr, true);
     m_currentBitmap = wxBitmap(image);
     m_iCurrentIndex = index;
     Refresh();
@@ -110,10 +171,21 @@ void KvImageCarousel::LoadAndDisplayImage(int index) {
         m_onImageChanged(index);
     }
     if (m_timer) {
-        m_timer->StartOnce(KvTimings::Ms(picture.displayMs));
+        m_timer->StartOnce(KvTimings::Ms(m_images[static_cast<size_t>(index)].displayMs));
     }
     KV_LOG_DEBUG("KvImageCarousel::LoadAndDisplayImage: Displayed image %d/%d", index + 1,
                  GetImageCount());
+    // The next picture is ready before its turn; a single one is shown again as it is.
+    const int next = (index + 1) % GetImageCount();
+    if (next != index && m_iDecoding < 0) {
+        Decode(next);
+    }
+}
+
+wxSize KvImageCarousel::AreaPixels() const {
+    const wxSize area = GetClientSize();
+    const double scale = GetContentScaleFactor();
+    return wxSize(static_cast<int>(area.x * scale + 0.5), static_cast<int>(area.y * scale + 0.5));
 }
 
 void KvImageCarousel::OnTimer(wxTimerEvent&) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/KvWorker.h"
+
 namespace KvDownloader {
 
 // One picture of the carousel, kept compressed; the bytes are not owned and must outlive it.
@@ -18,8 +20,20 @@ struct CarouselImage {
     int displayMs;
 };
 
+// A picture decoded off the GUI thread and shrunk to the size it is drawn at: plain pixels,
+// which either thread may let go of.
+struct DecodedPicture {
+    int index = -1;
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<std::vector<unsigned char>> rgb;
+    std::shared_ptr<std::vector<unsigned char>> alpha;  // null when the picture has none
+};
+
 // The install page's slide show: pictures one after another, each for its own time, fitted
-// and centred on black. Only the picture on show is decoded. A picture that does not decode
+// and centred on black. Pictures are decoded on a worker, the next one while the current one
+// is on show; a picture asked for appears once it is decoded. A picture that does not decode
 // stops the rotation on the last good one until Play is called again.
 class KvImageCarousel : public wxPanel {
 public:
@@ -44,7 +58,13 @@ public:
     bool AcceptsFocusRecursively() const override { return false; }
 
 private:
-    void LoadAndDisplayImage(int index);
+    // Shows the picture at index as soon as it is decoded.
+    void Want(int index);
+    void Decode(int index);
+    void OnDecoded(const DecodedPicture& picture);
+    void ShowReady();
+    // The slide area in device pixels.
+    wxSize AreaPixels() const;
     void OnPaint(wxPaintEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
@@ -57,6 +77,13 @@ private:
     wxBitmap m_currentBitmap;
     std::unique_ptr<wxTimer> m_timer;
     std::function<void(int)> m_onImageChanged;
+    // The picture to show next; -1 when nothing is waiting to be shown.
+    int m_iWanted = -1;
+    // The picture on the worker; -1 when it is idle.
+    int m_iDecoding = -1;
+    // The last picture the worker finished, until it is shown.
+    DecodedPicture m_ready;
+    KvWorker m_decoder{this};
 
     wxDECLARE_EVENT_TABLE();
 };

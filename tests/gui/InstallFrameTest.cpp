@@ -33,6 +33,9 @@ protected:
         DownloaderManager::GetInstance()->StopDownload();
         page->Show();
         EXPECT_TRUE(ScreenGrab::WaitShown(page));
+        // The slides after the first are added once the page is up.
+        EXPECT_TRUE(
+            KvTest::PumpUntil([page] { return page->GetCarousel()->GetImageCount() == 9; }, 5000));
         return page;
     }
 
@@ -232,13 +235,17 @@ TEST_F(InstallFrameTest, ContinueKeepsThePageAndCompletedNeedsNoQuestion) {
 TEST_F(InstallFrameTest, ClickingADotShowsThatSlide) {
     InstallFrame* page = Open(kEnglish);
     EXPECT_EQ(0, page->GetCurrentSlide());
+    // Slides are decoded on a worker and come a moment after they are asked for.
+    const auto shows = [page](int slide) {
+        return KvTest::PumpUntil([&] { return page->GetCurrentSlide() == slide; }, 5000);
+    };
     const auto dotIsWhite = [page](int dot) {
         const wxImage image = ScreenGrab::Of(page->GetOverlay());
         return ScreenGrab::At(image, page->GetDotX()[dot] + 4, 449) == *wxWHITE;
     };
     EXPECT_TRUE(dotIsWhite(0));
     ReleaseOverlay(page, page->GetDotX()[3] + 4, 449);
-    EXPECT_EQ(3, page->GetCurrentSlide());
+    EXPECT_TRUE(shows(3));
     EXPECT_TRUE(KvTest::PumpUntil([&] { return dotIsWhite(3) && !dotIsWhite(0); }, 5000));
     ReleaseOverlay(page, page->GetDotX()[5], 449);  // left edge: no hit
     EXPECT_EQ(3, page->GetCurrentSlide());

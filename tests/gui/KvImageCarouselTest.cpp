@@ -44,6 +44,11 @@ Bytes BandedPicture(const wxSize& size, int x0, int x1, int y0, int y1) {
     return Png(image);
 }
 
+// Pictures are decoded on a worker: one asked for is on show a moment later.
+bool Shows(KvImageCarousel* carousel, int index) {
+    return KvTest::PumpUntil([&] { return carousel->GetCurrentIndex() == index; }, 5000);
+}
+
 // Slides pass their production display time; the rotation runs a hundred times faster here.
 class FastTime {
 public:
@@ -65,6 +70,7 @@ TEST(KvImageCarousel, AWidePictureIsDrawnAtExactlyAThirdWithNoBars) {
     const Bytes picture = BandedPicture(wxSize(2478, 1395), 600, 900, 300, 600);
     carousel->AddImage(picture.data(), picture.size(), 3000);
     carousel->PlayFirst();
+    ASSERT_TRUE(Shows(carousel, 0));
     const wxImage image = ScreenGrab::Of(carousel);
 
     const struct {
@@ -90,6 +96,7 @@ TEST(KvImageCarousel, OtherProportionsAreCentredOnBlack) {
     const Bytes square = BandedPicture(wxSize(600, 600), 0, 0, 0, 0);
     carousel->AddImage(square.data(), square.size(), 3000);
     carousel->PlayFirst();
+    ASSERT_TRUE(Shows(carousel, 0));
     const wxImage image = ScreenGrab::Of(carousel);
     // 465 x 465 in the middle: bars of (826 - 465) / 2 = 180.5 on either side.
     EXPECT_TRUE(ScreenGrab::Near(ScreenGrab::At(image, 178, 232), *wxBLACK));
@@ -149,6 +156,7 @@ TEST(KvImageCarousel, BadRequestsOnlyLog) {
     int shown = 0;
     carousel->SetOnImageChanged([&shown](int) { ++shown; });
     carousel->PlayFirst();
+    ASSERT_TRUE(Shows(carousel, 0));
     carousel->Play(-1);
     carousel->Play(2);
     EXPECT_EQ(carousel->GetCurrentIndex(), 0);
@@ -209,10 +217,38 @@ TEST(KvImageCarousel, ShowsAnEmbeddedSlide) {
     ASSERT_TRUE(KvDownloader::FindResource("images/slides/slide2.jpg", &data, &size));
     carousel->AddImage(data, size, 3000);
     carousel->PlayFirst();
+    ASSERT_TRUE(Shows(carousel, 0));
     const wxImage image = ScreenGrab::Of(carousel);
     ScreenGrab::Save(image, "KvImageCarousel");
     // The slide fills the area: no black bars at the edges.
     EXPECT_FALSE(ScreenGrab::Near(ScreenGrab::At(image, 0, 232), *wxBLACK, 3) &&
                  ScreenGrab::Near(ScreenGrab::At(image, 825, 232), *wxBLACK, 3));
     carousel->Stop();
+}
+
+// Play only asks for a picture: the caller's thread never decodes it, and the picture on show
+// stays until the one asked for is ready.
+TEST(KvImageCarousel, PlayLeavesTheDecodingToAWorker) {
+    KvTest::TestFrame frame(wxSize(900, 500));
+    auto* carousel = new KvImageCarousel(frame.Panel(), wxID_ANY, wxPoint(0, 0), kArea);
+    const Bytes red = BandedPicture(wxSize(600, 338), 0, 600, 0, 0);
+    const Bytes green = BandedPicture(wxSize(600, 338), 0, 0, 0, 338);
+    const Bytes blue = BandedPicture(wxSize(600, 338), 0, 0, 0, 0);
+    for (const Bytes* picture : {&red, &green, &blue}) {
+        carousel->AddImage(picture->data(), picture->size(), 3000);
+    }
+    std::vector<int> shown;
+    carousel->SetOnImageChanged([&shown](int index) { shown.push_back(index); });
+
+    carousel->PlayFirst();
+    EXPECT_EQ(carousel->GetCurrentIndex(), -1);
+    ASSERT_TRUE(Shows(carousel, 0));
+    EXPECT_TRUE(ScreenGrab::Near(ScreenGrab::At(ScreenGrab::Of(carousel), 413, 232), kRed, 10));
+    // Only the picture after the one on show is decoded ahead.
+    carousel->Play(2);
+    EXPECT_EQ(carousel->GetCurrentIndex(), 0);
+    ASSERT_TRUE(Shows(carousel, 2));
+    EXPECT_TRUE(ScreenGrab::Near(ScreenGrab::At(ScreenGrab::Of(carousel), 413, 232), kBlue, 10));
+    carousel->Stop();
+    EXPECT_EQ(shown, (std::vector<int>{0, 2}));
 }

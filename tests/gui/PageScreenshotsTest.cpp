@@ -90,17 +90,25 @@ TEST_F(PageScreenshotsTest, InstallPage) {
         progress.SetInt(45);
         progress.SetExtraLong(734003);
         page->GetEventHandler()->ProcessEvent(progress);
+        // The first slide comes from a worker, the others are added once the page is up.
+        page->Show();
+        EXPECT_TRUE(KvTest::PumpUntil(
+            [page] {
+                return page->GetCarousel()->GetCurrentIndex() == 0 &&
+                       page->GetCarousel()->GetImageCount() == 9;
+            },
+            5000));
         const wxImage image = Shoot(page, std::string("install_") + language.code);
         EXPECT_TRUE(HasText(
             image, wxRect(page->GetStatusText()->GetPosition(), page->GetStatusText()->GetSize())))
             << language.code;
         // The last slide carries the two-line headline instead of a caption.
         page->GetCarousel()->Play(8);
-        EXPECT_EQ(8, page->GetCurrentSlide());
+        EXPECT_TRUE(KvTest::PumpUntil([page] { return page->GetCurrentSlide() == 8; }, 5000));
         Shoot(page, std::string("install_headline_") + language.code);
         // Slide 7, in its language's variant or the picture alone under the caption.
         page->GetCarousel()->Play(6);
-        EXPECT_EQ(6, page->GetCurrentSlide());
+        EXPECT_TRUE(KvTest::PumpUntil([page] { return page->GetCurrentSlide() == 6; }, 5000));
         Shoot(page, std::string("install_slide7_") + language.code);
         page->Destroy();
         KvTest::PumpEvents(20);

@@ -145,9 +145,9 @@ TEST_F(InstallManagerTest, SecondStartWhileWatchingIsRefused) {
     ASSERT_TRUE(Start());
     EXPECT_FALSE(Start());
     EXPECT_EQ(CountInLog("other task installing..."), 1);
-    EXPECT_EQ(CountInLog("install command : "), 1) << "a second package was launched";
     EXPECT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000))
         << "the first installation did not go on";
+    EXPECT_EQ(CountInLog("install command : "), 1) << "a second package was launched";
     EXPECT_TRUE(m_events.failures.empty());
 }
 

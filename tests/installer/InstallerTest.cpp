@@ -129,6 +129,7 @@ TEST_F(InstallerTest, DeclinedConsentIsAskedAgainAfterThePageHadItsTurn) {
                          {ElevatedLaunchResult::Declined, 1223, false, 2500},
                          {ElevatedLaunchResult::Started, 0, true}};
     ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    ASSERT_TRUE(PumpUntil([&] { return installer.launches > 0; }, 20000));
     EXPECT_EQ(installer.launches, 1);
     ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
     EXPECT_EQ(installer.launches, 3);
@@ -142,6 +143,7 @@ TEST_F(InstallerTest, StoppedBetweenPromptsAsksNoMore) {
     installer.answers = {{ElevatedLaunchResult::Declined, 1223, false, 4000},
                          {ElevatedLaunchResult::Started, 0, true}};
     ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    ASSERT_TRUE(PumpUntil([&] { return installer.launches > 0; }, 20000));
     installer.StopInstall();
     KvTest::PumpEvents(200);
     EXPECT_EQ(installer.launches, 1);
@@ -228,7 +230,8 @@ TEST_F(InstallerTest, LaunchThatCannotBeWatchedFailsWithSystemError) {
         ScriptedInstaller installer;
         installer.answers = {row.answer};
         const int before = CountInLog(row.logged);
-        EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &events));
+        installer.StartInstall(m_package, m_folder, &events);
+        ASSERT_TRUE(PumpUntil([&] { return !events.failures.empty(); }, 20000)) << NewLog();
         EXPECT_FALSE(installer.IsInstalling());
         KvTest::PumpEvents(100);
         EXPECT_EQ(events.failures, std::vector<int>{SystemError});
@@ -242,7 +245,8 @@ TEST_F(InstallerTest, LaunchThatCannotBeWatchedFailsWithSystemError) {
 TEST_F(InstallerTest, PackageThatIsNoProgramFailsWithSystemError) {
     TempFolder::WriteFile(m_package, "not a program");
     Installer installer;
-    EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &m_events));
+    installer.StartInstall(m_package, m_folder, &m_events);
+    ASSERT_TRUE(PumpUntil([&] { return !m_events.failures.empty(); }, 20000)) << NewLog();
     KvTest::PumpEvents(50);
     EXPECT_EQ(m_events.failures, std::vector<int>{SystemError});
     EXPECT_EQ(CountInLog("Install fial. error:"), 1) << NewLog();
@@ -252,11 +256,30 @@ TEST_F(InstallerTest, PackageOthersCouldChangeIsNotStarted) {
     const std::string folder = std::filesystem::path(m_package).parent_path().string();
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     Installer installer;
-    EXPECT_FALSE(installer.StartInstall(m_package, m_folder, &m_events));
+    installer.StartInstall(m_package, m_folder, &m_events);
+    const bool failed = PumpUntil([&] { return !m_events.failures.empty(); }, 20000);
     chmod(folder.c_str(), 0700);
+    ASSERT_TRUE(failed) << NewLog();
     KvTest::PumpEvents(50);
     EXPECT_EQ(m_events.failures, std::vector<int>{ExecuteInstallerFailed});
     EXPECT_EQ(CountInLog("Install refused, package not trusted: "), 1) << NewLog();
+    EXPECT_EQ(CountInLog("install command : "), 0);
+    EXPECT_FALSE(TempFolder::Exists(m_folder));
+}
+
+// The package is checked on a worker: the start returns before the check, and a stop during
+// it starts nothing and tells nothing.
+TEST_F(InstallerTest, AStopWhileThePackageIsCheckedStartsNothing) {
+    ScriptedInstaller installer;
+    installer.answers = {{ElevatedLaunchResult::Started, 0, true}};
+    ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    EXPECT_EQ(installer.launches, 0);
+    EXPECT_TRUE(installer.IsInstalling());
+    installer.StopInstall();
+    EXPECT_FALSE(installer.IsInstalling());
+    KvTest::PumpEvents(300);
+    EXPECT_EQ(installer.launches, 0);
+    EXPECT_EQ(m_events.Count(), 0u);
     EXPECT_EQ(CountInLog("install command : "), 0);
     EXPECT_FALSE(TempFolder::Exists(m_folder));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,31 @@ TEST_F(DownloaderTest, RetryableFailuresAreRetriedThreeTimesThenReportedOnce) {
         }
         EXPECT_TRUE(FileHolds(savePath, c.left));
     }
+}
+
+// The wait before the next attempt leaves the event loop running, and a stop during it is the
+// end: the next attempt never starts.
+TEST_F(DownloaderTest, TheWaitBeforeARetryRunsOnTheEventLoopAndAStopEndsIt) {
+    KvTimings::SetScale(0.5);  // a second of waiting
+    LocalVendor::Step busy;
+    busy.status = 503;
+    busy.body = "busy";
+    vendor.Script("/busy-once", {busy, WholeBody(RandomBytes(64 * 1024, 4))});
+    LogWatch log;
+    // What the next attempt logs first: the empty file the refused one left is not continued.
+    const std::string nextAttempt = "is no partial download of";
+
+    DownloadSink sink;
+    Downloader downloader("", "", 1);
+    ASSERT_TRUE(downloader.StartDownload(vendor.FixtureBase() + "/busy-once", savePath, &sink));
+    ASSERT_TRUE(
+        PumpUntil([&] { return log.Count("Retrying download (attempt 1/1)") == 1; }, kWaitMs));
+    EXPECT_EQ(log.Count(nextAttempt), 0) << "the wait held the event loop up";
+    downloader.StopDownload();
+    PumpEvents(1500);
+    EXPECT_EQ(log.Count(nextAttempt), 0);
+    EXPECT_EQ(vendor.Requests("/busy-once").size(), 1u);
+    EXPECT_TRUE(sink.Events().empty());
 }
 
 TEST_F(DownloaderTest, BrokenTransfersEndInTheServersExactFile) {
@@ -676,6 +702,55 @@ TEST_F(DownloaderTest, ChecksumDecidesSuccessAndAMismatchIsNeverRetried) {
             EXPECT_EQ(log.Count("Download failed after 0 retries. ErrorCode: 206"), 1);
         }
         EXPECT_EQ(AccessFor(name, 1).size(), 1u);
+    }
+}
+
+// Merging the parts, the checksum and the pause after them run off the GUI thread; stopped or
+// destroyed meanwhile, the download tells its page nothing more, and a new start begins anew.
+TEST_F(DownloaderTest, AStopWhileThePackageIsCheckedEndsTheChecksWithoutAWord) {
+    const std::string content = RandomBytes(Downloader::kMinPartedBytes + 4096, 12);
+    ConfigManager::GetInstance()->SetMD5(Md5Hex(content));
+    struct Case {
+        const char* name;
+        bool destroy;
+    };
+    for (const Case& c : {Case{"stopped", false}, Case{"destroyed", true}}) {
+        SCOPED_TRACE(c.name);
+        unlink(savePath.c_str());
+        const std::string url = Serve(vendor, std::string("checked-") + c.name + ".bin", content);
+        LogWatch log;
+        DownloadSink sink;
+        auto downloader = std::make_unique<Downloader>("", "", 4);
+        ASSERT_TRUE(downloader->StartDownload(url, savePath, &sink));
+        // At full speed the checks begin a tick after 100 %, and the pause after the checksum
+        // is long enough to be seen in.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const std::vector<int> percents = sink.Percents();
+                if (!percents.empty() && percents.back() == 100) {
+                    KvTimings::SetScale(1.0);
+                }
+                return log.Count("CheckMD5 Md5:") == 1;
+            },
+            kWaitMs));
+        EXPECT_EQ(log.Count("merge file success"), 1);
+        const size_t posted = sink.Events().size();
+        if (c.destroy) {
+            downloader.reset();
+        } else {
+            downloader->StopDownload();
+        }
+        PumpEvents(500);
+        EXPECT_EQ(sink.Events().size(), posted);
+        EXPECT_EQ(sink.Successes() + sink.Failures().size(), 0u);
+        KvTimings::SetScale(kTimeScale);
+        if (!c.destroy) {
+            DownloadSink again;
+            ASSERT_TRUE(Run(*downloader, again, url));
+            EXPECT_EQ(again.Successes(), 1);
+            EXPECT_EQ(sink.Events().size(), posted);
+            EXPECT_TRUE(FileHolds(savePath, content));
+        }
     }
 }
 
