@@ -126,9 +126,9 @@ class WindowsScreenReader(unittest.TestCase):
                     "KV_DEMO_INSTALL_MS": "1500"})
         return env
 
-    def wine(self, *args, **options):
+    def wine(self, *args):
         return subprocess.run([WINE_RUN] + list(args), capture_output=True, env=self.environment(),
-                              timeout=60, **options)
+                              timeout=60)
 
     def start(self, code):
         result = self.wine("reg", "add", "HKCU\\SOFTWARE\\PLAPP", "/v", "locale", "/t", "REG_SZ",
@@ -191,6 +191,13 @@ class WindowsScreenReader(unittest.TestCase):
     def reread(self, page):
         return [n for n in self.tree() if n["top"] == page[0]["top"]]
 
+    def reread_until(self, page, condition, seconds=10):
+        """The page read again until condition holds for it; None if it never does."""
+        def read():
+            now = self.reread(page)
+            return now if condition(now) else None
+        return wait_for(read, seconds, step=0.5)
+
     def find_all(self, nodes, role, key=None, showing=True):
         name = self.tr[key] if key else None
         return [n for n in nodes if n["role"] == role and (name is None or plain(n["name"]) == name)
@@ -227,13 +234,13 @@ class WindowsScreenReader(unittest.TestCase):
     # The pages.
     def check_agreement(self, code):
         page = self.page(STATIC_TEXT, "Licensing Agreement")
-        self.assertTrue(page, "the agreement page was not read")
+        self.assertTrue(page, "the agreement page was not read" + dump(self.tree()))
         buttons = {key: self.control(page, PUSH_BUTTON, key)
                    for key in ("Print", "Save", "Disagree", "I Agree", "Exit")}
         for key, button in buttons.items():
             self.assertFalse(has(button, UNAVAILABLE), key + dump(page))
-        page = wait_for(lambda: (lambda p: p if has(self.control(p, PUSH_BUTTON, "I Agree"),
-                                                    FOCUSED) else None)(self.reread(page)), 10)
+        page = self.reread_until(
+            page, lambda now: has(self.control(now, PUSH_BUTTON, "I Agree"), FOCUSED))
         self.assertTrue(page, "I Agree is not told focused")
         close = self.control(page, PUSH_BUTTON, "Exit")
         self.assertEqual([24, 24], close["location"][2:])
@@ -266,7 +273,7 @@ class WindowsScreenReader(unittest.TestCase):
 
     def check_setting(self):
         page = self.page(STATIC_TEXT, "Welcome to Pilvo")
-        self.assertTrue(page, "I Agree did not lead to the setting page")
+        self.assertTrue(page, "I Agree did not lead to the setting page" + dump(self.tree()))
         self.control(page, PUSH_BUTTON, "Cancel")
         self.control(page, PUSH_BUTTON, "Exit")
         self.assertTrue(has(self.control(page, PUSH_BUTTON, "Install"), UNAVAILABLE),
@@ -297,8 +304,7 @@ class WindowsScreenReader(unittest.TestCase):
     def choose_language(self, page, pick):
         """Opens the list with the box, checks its items and clicks the one pick chooses."""
         self.click(self.control(page, COMBO_BOX, LANGUAGE_LABEL))
-        page = wait_for(lambda: (lambda p: p if self.find_all(p, LIST, LANGUAGE_LABEL) else None)(
-            self.reread(page)), 10)
+        page = self.reread_until(page, lambda now: self.find_all(now, LIST, LANGUAGE_LABEL))
         self.assertTrue(page, "the open list is not told shown")
         items = self.find_all(page, LIST_ITEM)
         self.assertEqual(len(LANGUAGE_COLUMNS), len(items), dump(page))
@@ -306,26 +312,32 @@ class WindowsScreenReader(unittest.TestCase):
         names = [item["name"] for item in items]
         box = self.control(page, COMBO_BOX, LANGUAGE_LABEL)
         self.assertEqual([box["value"]], [i["name"] for i in items if has(i, SELECTED)])
-        chosen = names[pick(names)]
-        self.click(items[pick(names)])
+        index = pick(names)
+        chosen = names[index]
+        self.click(items[index])
 
-        def closed_with_choice():
-            now = self.reread(page)
+        def closed_with_choice(now):
             told = self.control(now, COMBO_BOX, LANGUAGE_LABEL)["value"] == chosen
-            return now if told and not self.find_all(now, LIST) else None
-        now = wait_for(closed_with_choice, 10)
+            return told and not self.find_all(now, LIST)
+        now = self.reread_until(page, closed_with_choice)
         self.assertTrue(now, "the box does not tell the chosen item, or the list stays shown")
         selected = [i["name"] for i in self.find_all(now, LIST_ITEM, showing=False)
                     if has(i, SELECTED)]
         self.assertEqual([chosen], selected)
 
-    def check_install(self):
+    def check_install(self, rtl):
         page = self.page(PROGRESS_BAR, "Downloading")
-        self.assertTrue(page, "Install did not lead to the install page")
+        self.assertTrue(page, "Install did not lead to the install page" + dump(self.tree()))
         close = self.control(page, PUSH_BUTTON, "Exit")
         self.assertEqual([24, 24], close["location"][2:])
         logo = [n for n in self.find_all(page, GRAPHIC) if n["name"] == "Pilvo"]
         self.assertEqual(1, len(logo), "the logo" + dump(page))
+        # Where they are painted: the close box in the corner the page's direction puts it in,
+        # the logo in the other.
+        left, _, width, _ = page[0]["location"]
+        middle = left + width // 2
+        self.assertEqual((rtl, not rtl), (centre(close)[0] < middle, centre(logo[0])[0] < middle),
+                         dump(page))
         captions = {self.tr[key] for key in CAPTIONS}
 
         def caption():
@@ -361,7 +373,7 @@ class WindowsScreenReader(unittest.TestCase):
         self.start(code)
         self.check_agreement(code)
         self.check_setting()
-        self.check_install()
+        self.check_install(code == "ar")
 
     def test_english(self):
         self.walk_pages("en")
