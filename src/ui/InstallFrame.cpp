@@ -88,6 +88,7 @@ InstallFrame::InstallFrame(const wxString& title, bool passive)
               wxDEFAULT_FRAME_STYLE, "frame"),
       m_bPassive(passive) {
     BuildLayout();
+    KvAccessibility::DescribeLabels(this);
     Bind(wxEVT_DPI_CHANGED, &InstallFrame::OnDpiChanged, this);
     BeginDownload();
     Bind(wxEVT_CLOSE_WINDOW, &InstallFrame::OnCloseWindow, this);

@@ -1,8 +1,8 @@
 #include "ui/KvAccessibility.h"
 
-#ifndef __WXGTK__
-
 namespace KvDownloader {
+
+#if !defined(__WXGTK__) && !defined(__WXMSW__)
 
 void KvAccessibility::Describe(wxWindow*, Role, const wxString&) {}
 
@@ -10,6 +10,12 @@ void KvAccessibility::SetValue(wxWindow*, double, double) {}
 
 void KvAccessibility::SetParts(wxWindow*, const std::vector<Part>&) {}
 
-}  // namespace KvDownloader
+#endif
+
+#ifndef __WXMSW__
+
+void KvAccessibility::DescribeLabels(wxWindow*) {}
 
 #endif
+
+}  // namespace KvDownloader

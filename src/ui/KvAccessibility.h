@@ -12,7 +12,7 @@ namespace KvDownloader {
 // What a screen reader is told about the controls the pages draw themselves: native controls
 // speak for themselves, drawn ones get a role and a name here, and painted parts without a
 // window of their own are added as children of the window that paints them. On GTK this goes
-// through ATK; elsewhere it does nothing yet.
+// through ATK, on Windows through MSAA; elsewhere it does nothing yet.
 class KvAccessibility {
 public:
     enum class Role {
@@ -41,6 +41,10 @@ public:
     // The value of a progress or scroll bar, told to listeners when it changes.
     static void SetValue(wxWindow* window, double value, double maximum);
     static void SetParts(wxWindow* window, const std::vector<Part>& parts);
+    // Every button and label under top (not yet described) is told by its own label, which
+    // it follows as it changes. Where the system's proxies already give them their roles
+    // (GTK) this does nothing.
+    static void DescribeLabels(wxWindow* top);
 };
 
 }  // namespace KvDownloader

@@ -68,6 +68,8 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
     // in showing the window, and the icon is the window manager's, not the page's.
     CallAfterFirstPaint([this] { SetFrameIcon(); });
     CallAfterFirstPaint([this] { KvLabelFit::LogClipped(this); });
+    // Once the page has built its buttons and labels.
+    CallAfterFirstPaint([this] { KvAccessibility::DescribeLabels(this); });
     Bind(wxEVT_DPI_CHANGED, &KvDownloadFrame::OnDpiChanged, this);
     Bind(wxEVT_CHAR_HOOK, &KvDownloadFrame::OnCharHook, this);
     m_dragging = false;

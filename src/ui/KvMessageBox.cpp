@@ -11,6 +11,7 @@
 
 #include "base/KvLangManager.h"
 #include "filemanager/ConfigManager.h"
+#include "ui/KvAccessibility.h"
 #include "ui/KvButton.h"
 #include "ui/KvControlPaint.h"
 #include "ui/KvDipLayout.h"
@@ -113,6 +114,7 @@ KvMessageBox::KvMessageBox(wxWindow* parent, const wxString& message, const wxSt
     }
     Centre(wxBOTH);
     KvLabelFit::LogClipped(this);
+    KvAccessibility::DescribeLabels(this);
 
     Bind(wxEVT_CHAR_HOOK, &KvMessageBox::OnCharHook, this);
     // The port focuses the first button when the box shows, and in a left-to-right language
