@@ -478,7 +478,9 @@ class WindowsInstaller(unittest.TestCase):
         self.assertNotIn("[DEBUG] Install success", self.log())
 
     def visible_windows(self):
-        found = self.xdotool("search", "--onlyvisible", "--name", "")
+        """The installer's own windows on show. The product an installation starts may show a
+        window (its console) before the installer has ended; that one is not the installer's."""
+        found = self.xdotool("search", "--onlyvisible", "--classname", "pilvoinstaller")
         return set(int(w) for w in found.stdout.split())
 
     def run_unattended(self, *options):
