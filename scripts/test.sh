@@ -102,10 +102,13 @@ stage setup scripts/setup.sh
 # Every Linux tree links this libcurl (built once, then cached); a stage of its own for its time.
 stage linux-deps scripts/linux-deps.sh
 stage build scripts/build.sh build
-stage build-asan scripts/build.sh build-asan -DKV_SANITIZE=ON
+# The sanitizer trees build only what their stages run (and what that starts).
+stage build-asan scripts/build.sh build-asan --target kv_unit_tests --target kv_net_tests \
+    --target kv_installer_tests -DKV_SANITIZE=ON
 # ThreadSanitizer build: the network tests, where the transfer threads meet the GUI thread, and
 # the start-up workers.
-stage build-tsan scripts/build.sh build-tsan -DKV_SANITIZE_THREAD=ON
+stage build-tsan scripts/build.sh build-tsan --target kv_net_tests --target kv_e2e_tests \
+    --target kv_gui_tests -DKV_SANITIZE_THREAD=ON
 stage build-release build_release
 stage build-windows build_windows
 # A test gets three minutes (the slowest takes about ten seconds on a quiet machine).
