@@ -67,10 +67,12 @@ void KvLogger::Log(const wxString& message, const wxString& sourcePath, int line
     // A log that cannot be written (a full disk) must not report through the toolkit, which
     // would only try to log again.
     wxLogNull quiet;
+    // wxFile keeps no buffer of its own: once Write returns the line is the system's, and a
+    // crash of this program loses nothing. The file is not synced to the device per line: that
+    // cost 1-5 ms a line on a busy disk, on whichever thread logged, the GUI thread most of all.
     for (wxFile* file : {&m_file, &m_copy}) {
         if (file->IsOpened()) {
             file->Write(utf8.data(), utf8.size());
-            file->Flush();
         }
     }
 }

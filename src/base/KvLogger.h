@@ -7,7 +7,7 @@
 namespace KvDownloader {
 
 // The diagnostic log: "PilvoInstaller_log.txt" in the user's temporary folder, appended to
-// by every run, one flushed UTF-8 line per call.
+// by every run, one UTF-8 line per call, handed to the system before the call returns.
 class KvLogger {
 public:
     static KvLogger& GetInstance();

@@ -1,5 +1,5 @@
 // Writes its arguments to the installer's log, one line each; "--threads N M" writes M lines
-// from each of N threads at once.
+// from each of N threads at once; "--crash LINE" writes LINE and aborts.
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
             th.join();
         }
         return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--crash") {
+        KV_LOG(wxString::FromUTF8(argv[2]));
+        std::abort();
     }
     for (int i = 1; i < argc; ++i) {
         KV_LOG(wxString::FromUTF8(argv[i]));

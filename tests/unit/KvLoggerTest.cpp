@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -77,6 +78,12 @@ TEST(KvLogger, ConcurrentLinesStayWhole) {
     for (const auto& line : lines) {
         ASSERT_TRUE(std::regex_match(line, whole)) << line;
     }
+}
+
+TEST(KvLogger, ALineLoggedJustBeforeACrashIsKept) {
+    TempFolder tmp;
+    EXPECT_EQ(128 + SIGABRT, RunTool(tmp, {"--crash", "[ERROR] last words"}));
+    EXPECT_NE(std::string::npos, LogOf(tmp).find("- [ERROR] last words\n"));
 }
 
 TEST(KvLogger, NoTemporaryFolderMeansNoLogAndNoFailure) {
