@@ -58,6 +58,9 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
     m_mainPanel->SetBackgroundColour(KvColours::PanelGrey());
     m_mainSizer = new wxBoxSizer(wxHORIZONTAL);
     m_mainPanel->SetSizer(m_mainSizer);
+    m_mainPanel->Bind(wxEVT_PAINT, &KvDownloadFrame::OnFirstPaint, this);
+    m_afterPaintTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &KvDownloadFrame::RunAfterPaintWork, this, m_afterPaintTimer.GetId());
 
     CreateLeftImage();
     m_mainSizer->AddSpacer(FromDIP(kCloseMargin));
@@ -158,15 +161,35 @@ void KvDownloadFrame::PlaceCloseButton(bool onLeft) {
 }
 
 void KvDownloadFrame::CallAfterFirstPaint(std::function<void()> work) {
-    auto pending = std::make_shared<std::function<void()>>(std::move(work));
-    m_mainPanel->Bind(wxEVT_PAINT, [this, pending](wxPaintEvent& event) {
-        event.Skip();
-        if (*pending) {
-            // After this paint has reached the screen, not inside it.
-            CallAfter(std::move(*pending));
-            *pending = nullptr;
-        }
-    });
+    m_afterPaint.push_back(std::move(work));
+    if (m_painted && !m_afterPaintTimer.IsRunning()) {
+        m_afterPaintTimer.StartOnce(1);
+    }
+}
+
+void KvDownloadFrame::OnFirstPaint(wxPaintEvent& event) {
+    event.Skip();
+    if (m_painted) {
+        return;
+    }
+    m_painted = true;
+    // After this paint has reached the screen, not inside it.
+    if (!m_afterPaint.empty()) {
+        m_afterPaintTimer.StartOnce(1);
+    }
+}
+
+// Pending calls all run in one pass of the toolkit's idle handling, so a timer spaces them.
+void KvDownloadFrame::RunAfterPaintWork(wxTimerEvent&) {
+    if (m_afterPaint.empty()) {
+        return;
+    }
+    std::function<void()> work = std::move(m_afterPaint.front());
+    m_afterPaint.pop_front();
+    if (!m_afterPaint.empty()) {
+        m_afterPaintTimer.StartOnce(1);
+    }
+    work();
 }
 
 void KvDownloadFrame::OnCloseButtonPaint(wxPaintEvent&) {

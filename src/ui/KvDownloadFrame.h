@@ -2,7 +2,9 @@
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -29,7 +31,9 @@ public:
     // A left press on the close button (not the release). Pages ask and may quit.
     virtual void OnCloseButtonClicked(wxMouseEvent& event) = 0;
 
-    // Runs work once, after the page's panel has been painted for the first time.
+    // Runs work once, after the page's panel has been painted for the first time. Such work
+    // runs one piece per turn of the event loop, in the order given, so that input, timers
+    // and paints get in between the pieces.
     void CallAfterFirstPaint(std::function<void()> work);
 
     // The picture down the side of every page, and the pixels it is drawn at: its control's
@@ -69,6 +73,11 @@ protected:
     wxBitmap m_closeBitmap;
 
 private:
+    std::deque<std::function<void()>> m_afterPaint;
+    // One-shot: each piece of after-paint work gets a loop turn of its own.
+    wxTimer m_afterPaintTimer;
+    bool m_painted = false;
+
     void CreateLeftImage();
     wxBitmap LeftPicture() const;
     void CreateCloseButton();
@@ -80,6 +89,8 @@ private:
     void OnDragMove(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnCloseButtonPaint(wxPaintEvent& event);
+    void OnFirstPaint(wxPaintEvent& event);
+    void RunAfterPaintWork(wxTimerEvent& event);
     void PressCloseButton();
     void OnCharHook(wxKeyEvent& event);
     void OnDpiChanged(wxDPIChangedEvent& event);

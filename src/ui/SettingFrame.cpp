@@ -158,7 +158,8 @@ void SettingFrame::AddLabelled(wxBoxSizer* column) {
     }
     m_pLanguageList->SetRightToLeft(m_bRtl);
     m_pLanguageList->Hide();
-    m_pLanguageList->Describe(m_pLanguageLabel->GetLabel());
+    // Its fourteen parts cost the first paint 20 ms; the list is closed until then anyway.
+    CallAfterFirstPaint([this] { m_pLanguageList->Describe(m_pLanguageLabel->GetLabel()); });
     m_pLanguageList->Bind(wxEVT_LISTBOX, &SettingFrame::OnLanguageSelected, this);
     column->AddSpacer(FromDIP(56));
 

@@ -2,6 +2,10 @@
 #include <wx/generic/statbmpg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
+
+#include <utility>
+#include <vector>
 
 #include "common/TestMain.h"
 #include "gui/ScreenGrab.h"
@@ -164,4 +168,32 @@ TEST(KvDownloadFrame, AMotionWithTheButtonUpEndsTheDrag) {
     EXPECT_FALSE(page->m_dragging);
     EXPECT_EQ(page->GetPosition(), before);
     page->m_mainPanel->ReleaseMouse();
+}
+
+// Work after the first paint must not hold the GUI thread in one piece: a timer that came due
+// while one piece ran fires before the next piece starts, and the pieces keep their order.
+TEST(KvDownloadFrame, WorkAfterTheFirstPaintRunsOnePiecePerLoopTurn) {
+    TestPage* page = new TestPage;
+    int ticks = 0;
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) { ++ticks; });
+    std::vector<std::pair<int, int>> started;  // (piece, ticks so far)
+    for (int piece = 0; piece < 3; ++piece) {
+        page->CallAfterFirstPaint([piece, &ticks, &started] {
+            started.emplace_back(piece, ticks);
+            wxMilliSleep(30);  // the probe comes due meanwhile
+        });
+    }
+    probe.Start(5);
+    page->Move(100, 80);
+    page->Show();
+    ASSERT_TRUE(KvTest::PumpUntil([&started] { return started.size() == 3; }, 5000));
+    probe.Stop();
+    for (int piece = 0; piece < 3; ++piece) {
+        EXPECT_EQ(piece, started[piece].first);
+    }
+    EXPECT_LT(started[0].second, started[1].second);
+    EXPECT_LT(started[1].second, started[2].second);
+    page->Destroy();
+    KvTest::PumpEvents(20);
 }
