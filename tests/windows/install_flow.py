@@ -8,16 +8,13 @@ tree, the source tree, the wine prefix, the signed packages and the screenshot f
 """
 import base64
 import glob
-import json
 import os
-import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
-import urllib.request
 
-from wine_desktop import PrivateDisplay, wait_for, windows_path
+from wine_desktop import wait_for, windows_path
+from wine_vendor import VendorCase, address_step, answer_step
 
 BUILD = os.environ["KV_WINDOWS_BUILD"]
 SOURCE = os.environ["KV_SOURCE_DIR"]
@@ -68,48 +65,6 @@ LANGUAGES = [
     ("it", "DejaVu Sans", None), ("pt", "DejaVu Sans", None), ("es_Es", "DejaVu Sans", None),
     ("zh-Hant", "Noto Sans CJK TC", "fonts-zh-Hant.conf"), ("pl", "DejaVu Sans", None),
     ("pt-br", "DejaVu Sans", None), ("ar", "DejaVu Sans", None)]
-
-
-class Vendor:
-    """tests/fixtures/local_vendor.py on loopback, stopped by stop()."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.process = subprocess.Popen(
-            [sys.executable, "-B", os.path.join(SOURCE, "tests", "fixtures", "local_vendor.py"),
-             "--dir", folder, "--parent", str(os.getpid())],
-            stdout=subprocess.DEVNULL)
-        env_file = os.path.join(folder, "vendor.env")
-        if not wait_for(lambda: os.path.exists(env_file) or self.process.poll() is not None, 30) \
-                or not os.path.exists(env_file):
-            raise RuntimeError("the local vendor did not start")
-        with open(env_file) as f:
-            self.env = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
-
-    def control(self, path, body=None):
-        data = json.dumps(body).encode() if body is not None else None
-        with urllib.request.urlopen(self.env["KV_VENDOR_FIXTURE"] + path, data, timeout=10) as r:
-            return r.read()
-
-    def script(self, path, steps):
-        self.control("/_fixture/script", {"path": path, "steps": steps})
-
-    def telemetry(self):
-        """(action, properties) of every event the program sent, in order."""
-        prefix, suffix = "data_list=", "&is_base64=1&gzip=0"
-        events = []
-        for request in json.loads(self.control("/_fixture/requests")):
-            if request["path"].split("?")[0] != "/v1/event/send":
-                continue
-            body = base64.b64decode(request["body_b64"]).decode()
-            if body.startswith(prefix) and body.endswith(suffix):
-                event = json.loads(base64.b64decode(body[len(prefix):-len(suffix)]))[0]
-                events.append((event["$action"], event["$properties"]))
-        return events
 
 
 def colours(path):
@@ -207,39 +162,20 @@ def describe(action, properties):
     return text
 
 
-def step(body, delay_ms=0, drip=False):
-    return {"status": 200, "headers": {"Content-Type": "application/octet-stream"},
-            "body_b64": base64.b64encode(body).decode(), "repeat": 4,
-            "drip_bytes": 32768 if drip else 0, "drip_ms": 100 if drip else 0,
-            "delay_ms": delay_ms, "no_length": False}
+class WindowsInstaller(VendorCase):
+    BUILD = BUILD
+    FOLDER_PREFIX = "install-flow-"
 
-
-class WindowsInstaller(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        os.makedirs(os.path.join(BUILD, "test-tmp"), exist_ok=True)
-        cls.root = tempfile.mkdtemp(prefix="install-flow-", dir=os.path.join(BUILD, "test-tmp"))
-        cls.display = PrivateDisplay()
-        cls.vendor = Vendor(os.path.join(cls.root, "vendor"))
+        super().setUpClass()
         os.makedirs(SHOTS, exist_ok=True)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.vendor.stop()
-        cls.display.stop()
-        shutil.rmtree(cls.root, ignore_errors=True)
-
     def setUp(self):
-        self.target = tempfile.mkdtemp(prefix="target-", dir=self.root)
-        self.installer = None
+        super().setUp()
         self.fonts = None
         self.extra_env = {}
         self.log_start = len(self.log_text())
-
-    def tearDown(self):
-        if self.installer and self.installer.poll() is None:
-            self.installer.kill()
-            self.installer.wait(10)
 
     # The program's side of the prefix.
     @staticmethod
@@ -284,12 +220,6 @@ class WindowsInstaller(unittest.TestCase):
                            "/d", code, "/f")
         self.assertEqual(0, result.returncode, result.stderr)
 
-    def base(self):
-        """The vendor's address for the Windows program: curl's Schannel backend (Debian's
-        7.88) matches only DNS names of the server certificate once a CA file is given, so
-        the program asks for localhost, which the certificate names beside 127.0.0.1."""
-        return self.vendor.env["KV_API_BASE"].replace("127.0.0.1", "localhost")
-
     def set_dialog_font(self, face):
         """Which of this machine's fonts stands for the default dialog font in the prefix (see
         scripts/wine-session.sh); a Japanese system has a Japanese one."""
@@ -298,17 +228,7 @@ class WindowsInstaller(unittest.TestCase):
         self.assertEqual(0, result.returncode, result.stderr)
 
     def environment(self):
-        env = dict(os.environ)
-        env.update({
-            "DISPLAY": self.display.name,
-            "KV_API_BASE": self.base(),
-            "KV_WEB_BASE": self.base(),
-            "KV_TELEMETRY_BASE": self.base(),
-            "KV_CA_FILE": windows_path(self.vendor.env["KV_CA_FILE"]),
-            "KV_INSTALL_ROOT": windows_path(self.target),
-            "KV_TIME_SCALE": "0.25",
-            "KV_DEMO_INSTALL_MS": "1500",
-        })
+        env = super().environment()
         if self.fonts:
             env["FONTCONFIG_FILE"] = self.fonts
         env.update(self.extra_env)
@@ -320,14 +240,12 @@ class WindowsInstaller(unittest.TestCase):
         and after package_delay_ms."""
         with open(os.path.join(SIGNED, package_file), "rb") as f:
             package = f.read()
-        answer = {"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}}
-        address = {"status": 200, "headers": {"Content-Type": "application/json"},
-                   "body_b64": base64.b64encode(json.dumps(answer).encode()).decode(),
-                   "repeat": 1, "drip_bytes": 0, "drip_ms": 0, "delay_ms": address_delay_ms,
-                   "no_length": False}
         self.vendor.control("/_fixture/reset", {})
-        self.vendor.script("/v1/app/get_software", [address])
-        self.vendor.script(PACKAGE_PATH, [step(package, delay_ms=package_delay_ms, drip=drip)])
+        self.vendor.script("/v1/app/get_software",
+                           [address_step(self.base() + PACKAGE_PATH, address_delay_ms)])
+        self.vendor.script(PACKAGE_PATH, [answer_step(package, delay_ms=package_delay_ms,
+                                                      drip_bytes=32768 if drip else 0,
+                                                      repeat=4)])
 
     def start(self):
         self.installer = subprocess.Popen([WINE_RUN, INSTALLER], env=self.environment(),

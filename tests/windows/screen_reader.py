@@ -6,18 +6,16 @@ objects give, against the local vendor on loopback. On each page a small client
 what the program announces. One program start per language walks all three pages.
 
 Run by CTest from the Windows build tree (label windows)."""
-import base64
 import csv
 import json
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 import unittest
 
-from install_flow import Vendor
-from wine_desktop import PrivateDisplay, wait_for, windows_path
+from wine_desktop import wait_for, windows_path
+from wine_vendor import VendorCase, address_step, answer_step
 
 BUILD = os.environ["KV_WINDOWS_BUILD"]
 SOURCE = os.environ["KV_SOURCE_DIR"]
@@ -82,49 +80,9 @@ def percent(node):
     return int(match.group(1)) if match else None
 
 
-def step(body, content_type, delay_ms=0, drip_bytes=0, status=200, repeat=1):
-    return {"status": status, "headers": {"Content-Type": content_type},
-            "body_b64": base64.b64encode(body).decode(), "repeat": repeat,
-            "drip_bytes": drip_bytes, "drip_ms": 100 if drip_bytes else 0,
-            "delay_ms": delay_ms, "no_length": False}
-
-
-class WindowsScreenReader(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        os.makedirs(os.path.join(BUILD, "test-tmp"), exist_ok=True)
-        cls.root = tempfile.mkdtemp(prefix="screen-reader-", dir=os.path.join(BUILD, "test-tmp"))
-        cls.display = PrivateDisplay()
-        cls.vendor = Vendor(os.path.join(cls.root, "vendor"))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.vendor.stop()
-        cls.display.stop()
-        shutil.rmtree(cls.root, ignore_errors=True)
-
-    def setUp(self):
-        self.installer = None
-        self.target = tempfile.mkdtemp(prefix="target-", dir=self.root)
-
-    def tearDown(self):
-        if self.installer and self.installer.poll() is None:
-            self.installer.kill()
-            self.installer.wait(10)
-
-    # The program.
-    def base(self):
-        # Schannel matches only the DNS names of the vendor's certificate.
-        return self.vendor.env["KV_API_BASE"].replace("127.0.0.1", "localhost")
-
-    def environment(self):
-        env = dict(os.environ)
-        env.update({"DISPLAY": self.display.name, "KV_API_BASE": self.base(),
-                    "KV_WEB_BASE": self.base(), "KV_TELEMETRY_BASE": self.base(),
-                    "KV_CA_FILE": windows_path(self.vendor.env["KV_CA_FILE"]),
-                    "KV_INSTALL_ROOT": windows_path(self.target), "KV_TIME_SCALE": "0.25",
-                    "KV_DEMO_INSTALL_MS": "1500"})
-        return env
+class WindowsScreenReader(VendorCase):
+    BUILD = BUILD
+    FOLDER_PREFIX = "screen-reader-"
 
     def wine(self, *args):
         return subprocess.run([WINE_RUN] + list(args), capture_output=True, env=self.environment(),
@@ -137,15 +95,14 @@ class WindowsScreenReader(unittest.TestCase):
         # The address comes late (two slow failures, then a slow answer, each within the
         # request's time limit), so the setting page's Install is read unavailable first; the
         # package drips in, so the install page is read while it downloads.
-        answer = json.dumps({"code": 0, "data": {"package_url": self.base() + PACKAGE_PATH}})
+        address = self.base() + PACKAGE_PATH
         self.vendor.control("/_fixture/reset", {})
         self.vendor.script("/v1/app/get_software",
-                           [step(b"", "application/json", 6000, status=503, repeat=2),
-                            step(answer.encode(), "application/json", 6000)])
+                           [answer_step(b"", "application/json", 6000, status=503, repeat=2),
+                            address_step(address, 6000)])
         with open(os.path.join(SIGNED, "signed-publisher.exe"), "rb") as f:
             package = f.read()
-        self.vendor.script(PACKAGE_PATH, [step(package, "application/octet-stream",
-                                               drip_bytes=2048, repeat=4)])
+        self.vendor.script(PACKAGE_PATH, [answer_step(package, drip_bytes=2048, repeat=4)])
         self.installer = subprocess.Popen([WINE_RUN, INSTALLER], env=self.environment(),
                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
