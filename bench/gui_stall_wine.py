@@ -9,21 +9,25 @@ program writes its GUI thread's lateness to --out.
 
 --installer runs another build's PilvoInstaller.exe in the tree's prefix, against the tree's
 demo package and test publisher (to compare two versions of the program).
+
+The display gets a window manager (evilwm: apt-get install evilwm), as every desktop has one:
+without it wine waits 2 s at each page change for the window manager's answer about the page
+it hides ("wait_for_withdrawn_state ... wait timed out" with WINEDEBUG=+event), which is no
+wait of the program's. Without evilwm the run goes on and says so.
 """
 import argparse
-import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "windows"))
 
 from wine_desktop import PrivateDisplay, wait_for, windows_path  # noqa: E402
+from wine_vendor import Vendor, address_step  # noqa: E402
 
 PACKAGE = "PilvoSetup_2.1.0_x64.exe"
 BUTTON = (772, 535)  # "I Agree" and "Install", in the pages' client coordinates
@@ -49,29 +53,13 @@ def make_package(tree, folder, mib):
     os.remove(padded)
 
 
-def start_vendor(folder):
-    vendor = subprocess.Popen(
-        [sys.executable, "-B", os.path.join(SOURCE, "tests", "fixtures", "local_vendor.py"),
-         "--dir", folder, "--parent", str(os.getpid())], stdout=subprocess.DEVNULL)
-    env_file = os.path.join(folder, "vendor.env")
-    if not wait_for(lambda: os.path.exists(env_file) or vendor.poll() is not None, 30) \
-            or not os.path.exists(env_file):
-        vendor.kill()
-        raise RuntimeError("the local vendor did not start")
-    with open(env_file) as f:
-        return vendor, dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-
-
-def point_at_package(vendor_env, base):
-    """The vendor API names the package by localhost too: its usual answer says 127.0.0.1."""
-    answer = {"code": 0, "data": {"package_url": base + "/files/" + PACKAGE}}
-    step = {"status": 200, "headers": {"Content-Type": "application/json"},
-            "body": json.dumps(answer), "repeat": 20}
-    request = urllib.request.Request(
-        vendor_env["KV_VENDOR_FIXTURE"] + "/_fixture/script",
-        json.dumps({"path": "/v1/app/get_software", "steps": [step]}).encode())
-    with urllib.request.urlopen(request, timeout=10) as reply:
-        reply.read()
+def start_window_manager(display):
+    if not shutil.which("evilwm"):
+        print("no window manager (evilwm): wine waits 2 s at each page change", file=sys.stderr)
+        return None
+    # Xvfb has no font files: "fixed" is built in.
+    return subprocess.Popen(["evilwm", "--display", display.name, "-fn", "fixed"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def run(args, work):
@@ -82,14 +70,16 @@ def run(args, work):
                    env=dict(os.environ, WINEPREFIX=prefix), check=True)
     os.makedirs(os.path.join(work, "vendor", "files"))
     make_package(args.tree, os.path.join(work, "vendor"), args.mib)
-    vendor, vendor_env = start_vendor(os.path.join(work, "vendor"))
+    vendor = Vendor(os.path.join(work, "vendor"))
     display = PrivateDisplay()
-    # Schannel matches only DNS names once a CA file is given: ask for localhost.
-    base = vendor_env["KV_API_BASE"].replace("127.0.0.1", "localhost")
-    point_at_package(vendor_env, base)
+    manager = start_window_manager(display)
+    base = vendor.base()
+    # Its usual answer names the package by 127.0.0.1, which Schannel does not match.
+    vendor.script("/v1/app/get_software",
+                  [address_step(base + "/files/" + PACKAGE, repeat=20)])
     env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=prefix,
                KV_API_BASE=base, KV_WEB_BASE=base, KV_TELEMETRY_BASE=base,
-               KV_CA_FILE=windows_path(vendor_env["KV_CA_FILE"]),
+               KV_CA_FILE=windows_path(vendor.env["KV_CA_FILE"]),
                KV_INSTALL_ROOT=windows_path(os.path.join(work, "programs")),
                KV_DEMO_INSTALL_MS="3000", KV_GUI_STALL_LOG=windows_path(args.out))
     installer = subprocess.Popen([os.path.join(SOURCE, "scripts", "wine-run.sh"),
@@ -133,9 +123,11 @@ def run(args, work):
         if installer.poll() is None:
             installer.kill()
             installer.wait(10)
+        if manager:
+            manager.terminate()
+            manager.wait(10)
         display.stop()
-        vendor.terminate()
-        vendor.wait(10)
+        vendor.stop()
 
 
 def main():

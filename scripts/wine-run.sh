@@ -7,7 +7,8 @@ if [ -z "${WINEPREFIX:-}" ]; then
     echo "wine-run.sh: set WINEPREFIX" >&2
     exit 2
 fi
-export WINEDEBUG=-all
+# KV_WINEDEBUG, when set, is wine's WINEDEBUG for a diagnosis (+event, +x11drv...).
+export WINEDEBUG=${KV_WINEDEBUG:--all}
 # No prompts to install Mono or Gecko into a fresh prefix; the caller's own overrides (a test
 # preferring a native library) follow.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
