@@ -150,8 +150,7 @@ class ScreenReader(unittest.TestCase):
         import pyatspi
         from gi.repository import GLib
         from gi.repository import Atspi
-        # The program's GUI thread blocks on purpose for up to two seconds at times (a download
-        # retry, the checksum); the default answer time is shorter.
+        # On a busy machine the program may answer later than the default time allows.
         Atspi.set_timeout(10000, 15000)
         cls.vendor = Vendor(os.path.join(cls.root, "vendor"))
 

@@ -174,6 +174,13 @@ TEST(KvDownloadFrame, AMotionWithTheButtonUpEndsTheDrag) {
 // while one piece ran fires before the next piece starts, and the pieces keep their order.
 TEST(KvDownloadFrame, WorkAfterTheFirstPaintRunsOnePiecePerLoopTurn) {
     TestPage* page = new TestPage;
+    struct Gone {
+        TestPage* page;
+        ~Gone() {
+            page->Destroy();
+            KvTest::PumpEvents(20);
+        }
+    } gone{page};
     int ticks = 0;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) { ++ticks; });
@@ -194,6 +201,4 @@ TEST(KvDownloadFrame, WorkAfterTheFirstPaintRunsOnePiecePerLoopTurn) {
     }
     EXPECT_LT(started[0].second, started[1].second);
     EXPECT_LT(started[1].second, started[2].second);
-    page->Destroy();
-    KvTest::PumpEvents(20);
 }
