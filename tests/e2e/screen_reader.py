@@ -2,7 +2,6 @@
 driven with the pointer through xdotool, its AT-SPI tree read with pyatspi on an
 accessibility bus of this test's own (a private session bus and its at-spi bus launcher), in
 English and in Arabic. One program start per language walks all three pages."""
-import base64
 import csv
 import json
 import os
@@ -14,12 +13,13 @@ import sys
 import tempfile
 import time
 import unittest
-import urllib.request
 
 BUILD = os.environ["KV_BUILD_DIR"]
 SOURCE = os.environ["KV_SOURCE_DIR"]
 INSTALLER = os.path.join(BUILD, "PilvoInstaller")
 PACKAGE_PATH = "/slow/PilvoSetup_2.1.0_x64.exe"
+sys.path.insert(0, os.path.join(SOURCE, "tests", "fixtures"))
+from vendor_client import Vendor, answer_step  # noqa: E402
 LANGUAGE_COLUMNS = ["en", "vi", "ja", "ko", "de", "fr", "es", "it", "pt", "es_Es", "zh-Hant",
                     "pl", "pt-br", "ar"]
 PAGE_SECONDS = 60
@@ -105,38 +105,6 @@ class AccessibilityBus:
                 process.wait(10)
 
 
-class Vendor:
-    """tests/fixtures/local_vendor.py on loopback."""
-
-    def __init__(self, folder):
-        self.process = subprocess.Popen(
-            [sys.executable, "-B", os.path.join(SOURCE, "tests", "fixtures", "local_vendor.py"),
-             "--dir", folder, "--parent", str(os.getpid())], stdout=subprocess.DEVNULL)
-        env_file = os.path.join(folder, "vendor.env")
-        if not wait_for(lambda: os.path.exists(env_file) or self.process.poll() is not None,
-                        30) or not os.path.exists(env_file):
-            raise RuntimeError("the local vendor did not start")
-        with open(env_file) as f:
-            self.env = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
-
-    def script(self, path, steps):
-        data = json.dumps({"path": path, "steps": steps}).encode()
-        with urllib.request.urlopen(self.env["KV_VENDOR_FIXTURE"] + "/_fixture/script", data,
-                                    timeout=10) as answer:
-            answer.read()
-
-
-def step(body, content_type, delay_ms=0, drip_bytes=0, status=200, repeat=4):
-    return {"status": status, "headers": {"Content-Type": content_type},
-            "body_b64": base64.b64encode(body).decode(), "repeat": repeat,
-            "drip_bytes": drip_bytes,
-            "drip_ms": 100 if drip_bytes else 0, "delay_ms": delay_ms, "no_length": False}
-
-
 class ScreenReader(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -182,13 +150,12 @@ class ScreenReader(unittest.TestCase):
         base = self.vendor.env["KV_API_BASE"]
         answer = json.dumps({"code": 0, "data": {"package_url": base + PACKAGE_PATH}}).encode()
         self.vendor.script("/v1/app/get_software",
-                           [step(b"", "application/json", 6000, status=503, repeat=1),
-                            step(answer, "application/json", 6000, repeat=1)])
+                           [answer_step(b"", "application/json", 6000, status=503),
+                            answer_step(answer, "application/json", 6000)])
         with open(os.path.join(BUILD, "demo", os.path.basename(PACKAGE_PATH)), "rb") as f:
             package = f.read()
         # About half a minute: the page is read long before the package is whole.
-        self.vendor.script(PACKAGE_PATH, [step(package, "application/octet-stream",
-                                               drip_bytes=2048)])
+        self.vendor.script(PACKAGE_PATH, [answer_step(package, drip_bytes=2048, repeat=4)])
         env = dict(self.bus.env)
         env.update({"HOME": home, "TMPDIR": os.path.join(home, "tmp"),
                     "XDG_CONFIG_HOME": os.path.join(home, "config"),

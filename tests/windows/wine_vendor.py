@@ -1,77 +1,26 @@
 """The local vendor on loopback and a private X server, shared by the Windows tests and the
 wine stall benchmark that start the real PilvoInstaller.exe against it."""
-import base64
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.request
 
-from wine_desktop import PrivateDisplay, wait_for, windows_path
+from wine_desktop import PrivateDisplay, windows_path
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "fixtures"))
+import vendor_client  # noqa: E402
+from vendor_client import answer_step  # noqa: E402
 
 
-class Vendor:
-    """tests/fixtures/local_vendor.py on loopback, stopped by stop()."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.process = subprocess.Popen(
-            [sys.executable, "-B", os.path.join(SOURCE, "tests", "fixtures", "local_vendor.py"),
-             "--dir", folder, "--parent", str(os.getpid())],
-            stdout=subprocess.DEVNULL)
-        env_file = os.path.join(folder, "vendor.env")
-        if not wait_for(lambda: os.path.exists(env_file) or self.process.poll() is not None, 30) \
-                or not os.path.exists(env_file):
-            self.process.kill()
-            raise RuntimeError("the local vendor did not start")
-        with open(env_file) as f:
-            self.env = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
-
+class Vendor(vendor_client.Vendor):
     def base(self):
         """The vendor's address for the Windows program: curl's Schannel backend (Debian's
         7.88) matches only DNS names of the server certificate once a CA file is given, so
         the program asks for localhost, which the certificate names beside 127.0.0.1."""
         return self.env["KV_API_BASE"].replace("127.0.0.1", "localhost")
-
-    def control(self, path, body=None):
-        data = json.dumps(body).encode() if body is not None else None
-        with urllib.request.urlopen(self.env["KV_VENDOR_FIXTURE"] + path, data, timeout=10) as r:
-            return r.read()
-
-    def script(self, path, steps):
-        self.control("/_fixture/script", {"path": path, "steps": steps})
-
-    def telemetry(self):
-        """(action, properties) of every event the program sent, in order."""
-        prefix, suffix = "data_list=", "&is_base64=1&gzip=0"
-        events = []
-        for request in json.loads(self.control("/_fixture/requests")):
-            if request["path"].split("?")[0] != "/v1/event/send":
-                continue
-            body = base64.b64decode(request["body_b64"]).decode()
-            if body.startswith(prefix) and body.endswith(suffix):
-                event = json.loads(base64.b64decode(body[len(prefix):-len(suffix)]))[0]
-                events.append((event["$action"], event["$properties"]))
-        return events
-
-
-def answer_step(body, content_type="application/octet-stream", delay_ms=0, drip_bytes=0,
-                status=200, repeat=1):
-    """One scripted answer of the vendor; with drip_bytes the body comes that many bytes every
-    100 ms."""
-    return {"status": status, "headers": {"Content-Type": content_type},
-            "body_b64": base64.b64encode(body).decode(), "repeat": repeat,
-            "drip_bytes": drip_bytes, "drip_ms": 100 if drip_bytes else 0,
-            "delay_ms": delay_ms, "no_length": False}
 
 
 def address_step(package_url, delay_ms=0, status=200, repeat=1):
