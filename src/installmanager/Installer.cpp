@@ -206,23 +206,52 @@ int Installer::QueryInstallProgress() {
 }
 
 void Installer::HandleInstallSuccess() {
-    ConfigManager::GetInstance()->SetConfigToFile();
-    StartProduct();
+    // The package has ended: nothing more to watch while the installation is finished.
+    m_pTimer->Stop();
+    ConfigManager* config = ConfigManager::GetInstance();
+    config->SetConfigToFile();
+    const wxString product =
+        config->GetInstallPath() + wxString(Platform::PathSeparator()) + kProductExe;
+    const std::string start =
+        FileManager::GetInstance()->IsPathExist(product) ? product.utf8_string() : std::string();
+    const std::string folder = config->GetInstallPath().utf8_string();
+    const std::string package = config->GetDownloadPath().utf8_string();
+    // A call into the desktop's shell, and a package holding its file a moment after its end,
+    // held the page 230 and 200 ms under wine: both wait on the worker.
+    m_finisher.Run(
+        [start, folder, package](const std::atomic<bool>& stop) {
+            auto started = std::make_shared<ProductStart>();
+            if (!start.empty()) {
+                started->how = Platform::StartAsDesktopUser(start, folder, &started->error);
+            }
+            DeletePackage(wxString::FromUTF8(package), stop);
+            return started;
+        },
+        [this, start](const std::shared_ptr<ProductStart>& started) {
+            OnInstallFinished(start, *started);
+        });
+}
+
+void Installer::OnInstallFinished(const std::string& product, const ProductStart& started) {
+    if (!product.empty()) {
+        StartProduct(wxString::FromUTF8(product), started);
+    }
     TrackReportManager::GetInstance()->ReportInstall(
         kStateCompleted, wxString::Format("%d", m_iTickCount).utf8_string(), true, "", 0);
     Post(EVT_INSTALL_SUCCESS, 0);
     KV_LOG_DEBUG("Install success");
     ResetState();
-    DeletePackage();
 }
 
-void Installer::StartProduct() {
-    const wxString product = ConfigManager::GetInstance()->GetInstallPath() +
-                             wxString(Platform::PathSeparator()) + kProductExe;
-    if (!FileManager::GetInstance()->IsPathExist(product)) {
+void Installer::StartProduct(const wxString& product, const ProductStart& started) {
+    if (started.how == DesktopStart::Started) {
+        KV_LOG_DEBUG("Product started by the desktop's shell");
         return;
     }
-    if (StartedForDesktopUser(product)) {
+    if (started.how == DesktopStart::Failed) {
+        // Not with our administrator rights instead: the user starts it from its shortcut.
+        KV_LOG_ERROR("Product not started: the desktop's shell could not start it: %s",
+                     started.error);
         return;
     }
     // The argument form keeps a folder with blanks in one piece.
@@ -233,24 +262,9 @@ void Installer::StartProduct() {
     }
 }
 
-bool Installer::StartedForDesktopUser(const wxString& product) {
-    std::string error;
-    const DesktopStart start = Platform::StartAsDesktopUser(
-        product.utf8_string(), ConfigManager::GetInstance()->GetInstallPath().utf8_string(),
-        &error);
-    if (start == DesktopStart::Started) {
-        KV_LOG_DEBUG("Product started by the desktop's shell");
-    } else if (start == DesktopStart::Failed) {
-        // Not with our administrator rights instead: the user starts it from its shortcut.
-        KV_LOG_ERROR("Product not started: the desktop's shell could not start it: %s", error);
-    }
-    return start != DesktopStart::NotNeeded;
-}
-
-void Installer::DeletePackage() {
-    const wxString package = ConfigManager::GetInstance()->GetDownloadPath();
+void Installer::DeletePackage(const wxString& package, const std::atomic<bool>& stop) {
     FileManager* files = FileManager::GetInstance();
-    for (int i = 0; i < kDeleteAttempts; ++i) {
+    for (int i = 0; i < kDeleteAttempts && !stop; ++i) {
         if (i > 0) {
             wxMilliSleep(kDeleteWaitMs);  // the system's pace, not ours: never scaled
         }
@@ -274,6 +288,7 @@ void Installer::HandleInstallFail(int code) {
 
 void Installer::ResetState() {
     m_checker.Cancel();
+    m_finisher.Cancel();
     m_iTickCount = 0;
     m_pEventSink = nullptr;
     if (m_pTimer) {

@@ -5,8 +5,10 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "base/KvWorker.h"
 #include "platform/Platform.h"
@@ -24,9 +26,9 @@ wxDECLARE_EVENT(EVT_INSTALL_FAIL, wxCommandEvent);
 
 // Runs the downloaded package silently and elevated into the chosen folder, watches it once a
 // second, and when it has ended records the settings, starts the product and deletes the
-// package. The package is checked on a worker (a signature check reads the whole file);
-// everything else happens on the GUI thread. Derives from wxTimer to be an event handler; its
-// ticks come from a timer it owns.
+// package. The package is checked on a worker (a signature check reads the whole file), and
+// the product is started and the package deleted on another; the rest happens on the GUI
+// thread. Derives from wxTimer to be an event handler; its ticks come from a timer it owns.
 class Installer : public wxTimer {
 public:
     Installer();
@@ -65,11 +67,18 @@ private:
     void HandleInstallSuccess();
     void HandleInstallFail(int code);
     void ResetState();
-    void StartProduct();
-    // When we run elevated the desktop's shell starts the product, never we ourselves: true
-    // when that way was taken, whether or not it worked.
-    static bool StartedForDesktopUser(const wxString& product);
-    void DeletePackage();
+    // How the desktop's shell took the product's start, on the worker.
+    struct ProductStart {
+        DesktopStart how = DesktopStart::NotNeeded;
+        std::string error;
+    };
+    // Back on the GUI thread once the product is started and the package deleted.
+    void OnInstallFinished(const std::string& product, const ProductStart& started);
+    // When we run elevated the desktop's shell has started the product, never we ourselves;
+    // otherwise we start it here.
+    static void StartProduct(const wxString& product, const ProductStart& started);
+    // Worker: deletes the package, trying again a few times while it is still held.
+    static void DeletePackage(const wxString& package, const std::atomic<bool>& stop);
     void Post(const wxEventType& type, int value);
 
     int m_iTickCount = 0;
@@ -87,8 +96,9 @@ private:
     // As the last poll read it; Platform::kStillActive while the package runs.
     unsigned long m_ulExitCode = Platform::kStillActive;
 
-    // Last of the members: it is joined before anything else of the installer ends.
+    // Last of the members: they are joined before anything else of the installer ends.
     KvWorker m_checker{this};
+    KvWorker m_finisher{this};
 
     // Polls that found the package still running; the progress estimate grows with it.
     static int s_iPollCount;

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "base/KvCommon.h"
-#include "base/KvLogger.h"
 #include "common/TestMain.h"
 #include "installer/InstallFixture.h"
 #include "installmanager/InstallProcess.h"
@@ -106,18 +105,27 @@ TEST_F(InstallerTest, AnExitCodeThatCannotBeReadIsNoEnd) {
 }
 
 // A package that has ended may still hold its file for a moment; the package is deleted all
-// the same.
-TEST_F(InstallerTest, APackageHeldBrieflyAfterItsEndIsDeleted) {
-    const std::string log = KvDownloader::KvLogger::GetLogPath().utf8_string();
-    // Its child keeps the package open until the installer has found it in use once more.
-    const std::string inUse = "grep -c 'bUse:1' '" + log + "'";
-    TempFolder::WriteFile(m_package, "#!/bin/sh\n(exec 3<\"$0\"; n=$(" + inUse + "); until [ $(" +
-                                         inUse + ") -gt $n ]; do sleep 0.01; done) &\nexit 0\n");
+// the same, and the page is not held up meanwhile: here the file is let go only once the GUI
+// thread has seen it held.
+TEST_F(InstallerTest, APackageHeldAfterItsEndIsDeletedWhileThePageRuns) {
+    const std::string released = m_root / "released";
+    // Let go after some seconds all the same, so a failing run leaves no process behind.
+    TempFolder::WriteFile(m_package, "#!/bin/sh\n(exec 3<\"$0\"; i=0; until [ -e '" + released +
+                                         "' ] || [ $i -ge 1000 ]; do sleep 0.01; i=$((i+1)); "
+                                         "done) &\nexit 0\n");
     ::chmod(m_package.c_str(), 0700);
     Installer installer;
     ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
-    ASSERT_TRUE(PumpUntil([&] { return m_events.successes > 0; }, 20000)) << NewLog();
-    EXPECT_GE(CountInLog("delete tmp file, bUse:1"), 1);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (!TempFolder::Exists(released) && CountInLog("delete tmp file, bUse:1") > 0) {
+                TempFolder::WriteFile(released, "");
+            }
+            return m_events.successes > 0;
+        },
+        20000))
+        << NewLog();
+    EXPECT_TRUE(TempFolder::Exists(released)) << "the GUI thread never saw the package held";
     EXPECT_EQ(CountInLog("delete tmp file, bUse:0"), 1) << NewLog();
     EXPECT_FALSE(TempFolder::Exists(m_package));
 }
