@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libwxgtk3.2-dev libgtk-3-dev libjsoncpp-dev libssl-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest
-    xvfb xauth xdotool x11-apps imagemagick libxtst-dev
+    xvfb xauth xdotool x11-apps x11-utils imagemagick libxtst-dev
     nginx openssl curl python3 tinyproxy pango1.0-tools
     mingw-w64 wine wine64 osslsigncode
     dpkg-dev libz-mingw-w64-dev

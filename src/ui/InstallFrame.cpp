@@ -162,20 +162,11 @@ void InstallFrame::BuildLayout() {
         if (!m_bLabelsChecked) {
             m_bLabelsChecked = true;
             CallAfter([this] { KvLabelFit::LogClipped(this); });
-            CallAfter([this] { SetFrameIcon(); });
+            CallAfter([this] { SetIcons(KvResourceImage::WindowIcons(this)); });
             CallAfter([this] { AddRemainingSlides(); });
         }
     });
     Centre(wxBOTH);
-}
-
-void InstallFrame::SetFrameIcon() {
-    const wxBitmap icon = KvResourceImage::Bitmap("images/app_icon.png");
-    if (icon.IsOk()) {
-        wxIcon frameIcon;
-        frameIcon.CopyFromBitmap(icon);
-        SetIcon(frameIcon);
-    }
 }
 
 // The slides are chosen now and added once the page is up, then the show starts.

@@ -47,7 +47,6 @@ private:
     void BuildLayout();
     void AddSlides();
     void AddRemainingSlides();
-    void SetFrameIcon();
     void CreateStatusRow();
     void InitCachedBitmaps();
     void BeginDownload();

@@ -67,9 +67,8 @@ KvDownloadFrame::KvDownloadFrame(const wxString& title)
     CreateCloseButton();
     PlaceCloseButton(false);
     BindDragging(m_mainPanel);
-    // Turning the 512-pixel icon into the display's icon data takes longer than anything else
-    // in showing the window, and the icon is the window manager's, not the page's.
-    CallAfterFirstPaint([this] { SetFrameIcon(); });
+    // The icon is the window manager's, not the page's: it can wait for the first paint.
+    CallAfterFirstPaint([this] { SetIcons(KvResourceImage::WindowIcons(this)); });
     CallAfterFirstPaint([this] { KvLabelFit::LogClipped(this); });
     // Once the page has built its buttons and labels.
     CallAfterFirstPaint([this] { KvAccessibility::DescribeLabels(this); });
@@ -134,16 +133,6 @@ void KvDownloadFrame::MakeCloseBitmap() {
     }
     const int n = KvDipLayout::ArtSize(m_closeButton, wxSize(kCloseSize, kCloseSize)).x;
     m_closeBitmap = wxBitmap(glyph.Scale(n, n, wxIMAGE_QUALITY_BICUBIC));
-}
-
-void KvDownloadFrame::SetFrameIcon() {
-    const wxBitmap bitmap = KvResourceImage::Bitmap("images/app_icon.png");
-    if (!bitmap.IsOk()) {
-        return;
-    }
-    wxIcon icon;
-    icon.CopyFromBitmap(bitmap);
-    SetIcon(icon);
 }
 
 void KvDownloadFrame::PlaceCloseButton(bool onLeft) {

@@ -82,7 +82,6 @@ private:
     wxBitmap LeftPicture() const;
     void CreateCloseButton();
     void MakeCloseBitmap();
-    void SetFrameIcon();
     void BindDragging(wxWindow* window);
     void OnDragStart(wxMouseEvent& event);
     void OnDragEnd(wxMouseEvent& event);

@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/settings.h>
 
 #include <string>
 
@@ -90,6 +91,26 @@ wxBitmap KvResourceImage::Scaled(const wxString& name, const wxSize& size) {
         return wxBitmap();
     }
     return wxBitmap(image.Scale(size.x, size.y, wxIMAGE_QUALITY_BICUBIC));
+}
+
+// Given whole, the 512-pixel picture held the GUI thread 60-80 ms on every page under wine
+// (these sizes: 20 ms), and the desktop there got no icon from it at all.
+wxIconBundle KvResourceImage::WindowIcons(const wxWindow* window) {
+    wxIconBundle icons;
+    const wxImage art = Image("images/app_icon.png");
+    if (!art.IsOk()) {
+        return icons;
+    }
+    const int largeView = 128;
+    for (const int side : {wxSystemSettings::GetMetric(wxSYS_SMALLICON_X, window),
+                           wxSystemSettings::GetMetric(wxSYS_ICON_X, window), largeView}) {
+        if (side > 0 && side < art.GetWidth()) {
+            wxIcon icon;
+            icon.CopyFromBitmap(wxBitmap(art.Scale(side, side, wxIMAGE_QUALITY_HIGH)));
+            icons.AddIcon(icon);
+        }
+    }
+    return icons;
 }
 
 }  // namespace KvDownloader

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
+
+class WXDLLIMPEXP_FWD_CORE wxWindow;
 
 namespace KvDownloader {
 
@@ -22,6 +25,10 @@ public:
     static wxString DoubleSizeName(const wxString& name);
     // The picture scaled to size with bicubic quality; invalid when the picture is.
     static wxBitmap Scaled(const wxString& name, const wxSize& size);
+    // The program's icon for a window: at the system's small and large icon sizes on the
+    // window's display, and at 128 pixels for desktops that show windows large. Empty when the
+    // picture is missing.
+    static wxIconBundle WindowIcons(const wxWindow* window);
 };
 
 }  // namespace KvDownloader

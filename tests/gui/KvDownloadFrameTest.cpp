@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 
@@ -58,9 +59,21 @@ TEST(KvDownloadFrame, IsABorderlessWindowWithThePictureOnTheLeft) {
     EXPECT_EQ(page->GetSize(), wxSize(826, 576));
     EXPECT_EQ(page->GetWindowStyleFlag(), wxBORDER_NONE);
     EXPECT_EQ(page->GetName(), "frame");
-    // The icon follows the first paint.
-    ASSERT_TRUE(KvTest::PumpUntil([page] { return page->GetIcons().GetIconCount() == 1u; }, 5000));
-    EXPECT_EQ(page->GetIcons().GetIconByIndex(0).GetWidth(), 512);
+    // The icon follows the first paint, at the sizes the desktop shows: never the whole
+    // 512-pixel picture, which the system would convert on every page.
+    ASSERT_TRUE(KvTest::PumpUntil([page] { return !page->GetIcons().IsEmpty(); }, 5000));
+    const wxIconBundle& icons = page->GetIcons();
+    for (const wxSystemMetric metric : {wxSYS_SMALLICON_X, wxSYS_ICON_X}) {
+        // -1 where the system does not say (GTK).
+        const int side = wxSystemSettings::GetMetric(metric, page);
+        if (side > 0) {
+            EXPECT_EQ(icons.GetIcon(side, wxIconBundle::FALLBACK_NONE).GetWidth(), side);
+        }
+    }
+    for (size_t i = 0; i < icons.GetIconCount(); ++i) {
+        EXPECT_LE(icons.GetIconByIndex(i).GetWidth(), 128);
+        EXPECT_EQ(icons.GetIconByIndex(i).GetWidth(), icons.GetIconByIndex(i).GetHeight());
+    }
     EXPECT_EQ(page->m_mainPanel->GetBackgroundColour(), KvDownloader::KvColours::PanelGrey());
 
     ASSERT_NE(page->m_leftImage, nullptr);

@@ -9,6 +9,7 @@ tree, the source tree, the wine prefix, the signed packages and the screenshot f
 import base64
 import glob
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -306,6 +307,21 @@ class WindowsInstaller(VendorCase):
     def shown(self, window):
         return window in self.pages()
 
+    def icon_sizes(self, window):
+        """The sizes of the window's icon as the desktop reads it (_NET_WM_ICON)."""
+        found = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ICON"],
+                               capture_output=True, text=True, env=self.environment(),
+                               timeout=20).stdout
+        return sorted({(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", found)})
+
+    def assert_icon_for_the_desktop(self, window):
+        """The program's icon at the system's small and large sizes (16 and 32 at this
+        display's scale), as the desktop reads it."""
+        # The system takes the small and the large icon one after the other.
+        wanted = [(16, 16), (32, 32)]
+        wait_for(lambda: self.icon_sizes(window) == wanted, 20)
+        self.assertEqual(wanted, self.icon_sizes(window))
+
     def assert_nothing_darker_than_the_page(self, shot):
         """The drawn buttons' top edge (y 520 on both pages): their corners show the page's
         grey, their faces are lighter; nothing there is darker than the page."""
@@ -337,13 +353,16 @@ class WindowsInstaller(VendorCase):
 
         agreement = self.new_page(met)
         self.assertEqual((826, 576), self.size(agreement))
+        self.assert_icon_for_the_desktop(agreement)
         self.click(agreement, I_AGREE)
 
         setting = self.new_page(met)
         self.assertFalse(self.shown(agreement))
+        self.assert_icon_for_the_desktop(setting)
         self.click(setting, LANGUAGE_BOX)
         self.click(setting, FIRST_LANGUAGE)
         install = self.press_install(setting, met)
+        self.assert_icon_for_the_desktop(install)
         self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
         self.assertEqual(0, self.installer.wait(120), "the installer did not end with 0")
         self.assertIsNotNone(install)
