@@ -312,7 +312,8 @@ class WindowsInstaller(VendorCase):
         found = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ICON"],
                                capture_output=True, text=True, env=self.environment(),
                                timeout=20).stdout
-        return sorted({(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", found)})
+        sizes = re.findall(r"Icon \((\d+) x (\d+)\)", found)
+        return sorted({(int(w), int(h)) for w, h in sizes})
 
     def assert_icon_for_the_desktop(self, window):
         """The program's icon at the system's small and large sizes (16 and 32 at this
@@ -362,10 +363,10 @@ class WindowsInstaller(VendorCase):
         self.click(setting, LANGUAGE_BOX)
         self.click(setting, FIRST_LANGUAGE)
         install = self.press_install(setting, met)
+        self.assertIsNotNone(install)
         self.assert_icon_for_the_desktop(install)
         self.assertTrue(wait_for(lambda: "OnDownloadProcess process:" in self.log(), 30))
         self.assertEqual(0, self.installer.wait(120), "the installer did not end with 0")
-        self.assertIsNotNone(install)
 
         folder = os.path.join(self.target, "Pilvo")
         self.assertTrue(os.path.exists(os.path.join(folder, "Pilvo.exe")))
