@@ -210,25 +210,27 @@ void Installer::HandleInstallSuccess() {
     m_pTimer->Stop();
     ConfigManager* config = ConfigManager::GetInstance();
     config->SetConfigToFile();
-    const wxString product =
+    const wxString productPath =
         config->GetInstallPath() + wxString(Platform::PathSeparator()) + kProductExe;
-    const std::string start =
-        FileManager::GetInstance()->IsPathExist(product) ? product.utf8_string() : std::string();
+    // Empty when the package left no product to start.
+    const std::string product = FileManager::GetInstance()->IsPathExist(productPath)
+                                    ? productPath.utf8_string()
+                                    : std::string();
     const std::string folder = config->GetInstallPath().utf8_string();
     const std::string package = config->GetDownloadPath().utf8_string();
     // A call into the desktop's shell, and a package holding its file a moment after its end,
     // held the page 230 and 200 ms under wine: both wait on the worker.
     m_finisher.Run(
-        [start, folder, package](const std::atomic<bool>& stop) {
+        [product, folder, package](const std::atomic<bool>& stop) {
             auto started = std::make_shared<ProductStart>();
-            if (!start.empty()) {
-                started->how = Platform::StartAsDesktopUser(start, folder, &started->error);
+            if (!product.empty()) {
+                started->how = Platform::StartAsDesktopUser(product, folder, &started->error);
             }
             DeletePackage(wxString::FromUTF8(package), stop);
             return started;
         },
-        [this, start](const std::shared_ptr<ProductStart>& started) {
-            OnInstallFinished(start, *started);
+        [this, product](const std::shared_ptr<ProductStart>& started) {
+            OnInstallFinished(product, *started);
         });
 }
 

@@ -60,7 +60,7 @@ TEST(KvDownloadFrame, IsABorderlessWindowWithThePictureOnTheLeft) {
     EXPECT_EQ(page->GetWindowStyleFlag(), wxBORDER_NONE);
     EXPECT_EQ(page->GetName(), "frame");
     // The icon follows the first paint, at the sizes the desktop shows: never the whole
-    // 512-pixel picture, which the system would convert on every page.
+    // 512-pixel picture, which cost every page 60-80 ms under wine.
     ASSERT_TRUE(KvTest::PumpUntil([page] { return !page->GetIcons().IsEmpty(); }, 5000));
     const wxIconBundle& icons = page->GetIcons();
     for (const wxSystemMetric metric : {wxSYS_SMALLICON_X, wxSYS_ICON_X}) {
