@@ -2,6 +2,7 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/KvTimings.h"
@@ -110,8 +111,11 @@ TEST_F(PageFlowTest, AgreeChooseInstallAndEnd) {
                                event["$properties"]["action_success"].asString());
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"download start true", "download completed true",
-                                        "install start true", "install completed true"}),
+    // Each event is a request of its own, so the order they reach the server in is the
+    // network's: "download completed" and "install start" leave a moment apart.
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ((std::vector<std::string>{"download completed true", "download start true",
+                                        "install completed true", "install start true"}),
               outcomes);
 }
 
