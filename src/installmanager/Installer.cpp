@@ -96,18 +96,35 @@ void Installer::OnPackageChecked(const std::shared_ptr<PackageCheck>& check) {
         m_pProcess->SetState(InstallProcess::Idle);
         return;
     }
-    if (!LaunchTrusted()) {
-        HandleInstallFail(m_iErrorCode);
-        m_pProcess->SetState(InstallProcess::Idle);
-    }
+    LaunchTrusted();
 }
 
-bool Installer::LaunchTrusted() {
+void Installer::LaunchTrusted() {
     KV_LOG_DEBUG("install command : %s %s", m_strPackagePath, m_strParameters);
     const auto asked = Now();
-    const ElevatedLaunch launch = LaunchPackage(m_strPackagePath, m_strParameters);
+    const std::string package = m_strPackagePath.utf8_string();
+    const std::string parameters = m_strParameters.utf8_string();
+    // The launch returns only once a person has answered the consent prompt: the page keeps
+    // running meanwhile.
+    m_launcher.Run(
+        [this, package, parameters](const std::atomic<bool>&) {
+            return std::make_shared<Launched>(
+                LaunchPackage(wxString::FromUTF8(package), wxString::FromUTF8(parameters)));
+        },
+        [this, asked](const std::shared_ptr<Launched>& launched) {
+            if (!OnLaunched(*launched, Now() - asked)) {
+                HandleInstallFail(m_iErrorCode);
+                m_pProcess->SetState(InstallProcess::Idle);
+            }
+        });
+}
+
+Installer::Launched::Launched(const ElevatedLaunch& launch)
+    : result(launch.result), error(launch.error), process(launch.process) {}
+
+bool Installer::OnLaunched(Launched& launch, std::chrono::steady_clock::duration answeredIn) {
     if (launch.result == ElevatedLaunchResult::Declined) {
-        return HandleDecline(Now() - asked);
+        return HandleDecline(answeredIn);
     }
     m_pCheck.reset();
     if (launch.result == ElevatedLaunchResult::Failed) {
@@ -116,7 +133,7 @@ bool Installer::LaunchTrusted() {
         KV_LOG_ERROR("Install fial. error:%d", error);
         return false;
     }
-    m_hProcess.reset(launch.process);
+    m_hProcess = std::move(launch.process);
     KV_LOG_DEBUG("install process:%p", static_cast<void*>(m_hProcess.get()));
     if (!m_hProcess) {
         // Without a handle the end of the package can never be seen.
@@ -144,11 +161,7 @@ bool Installer::HandleDecline(std::chrono::steady_clock::duration answeredIn) {
     // timer for every prompt: the next is asked from this timer's own event.
     if (!m_pPromptTimer) {
         m_pPromptTimer = std::make_unique<wxTimer>();
-        m_pPromptTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (!LaunchTrusted()) {
-                HandleInstallFail(m_iErrorCode);
-            }
-        });
+        m_pPromptTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { LaunchTrusted(); });
     }
     m_pPromptTimer->StartOnce(KvTimings::Ms(kPromptGapMs));
     return true;
@@ -290,6 +303,8 @@ void Installer::HandleInstallFail(int code) {
 
 void Installer::ResetState() {
     m_checker.Cancel();
+    // Returns once the consent prompt is answered: the prompt cannot be taken back.
+    m_launcher.Cancel();
     m_finisher.Cancel();
     m_iTickCount = 0;
     m_pEventSink = nullptr;

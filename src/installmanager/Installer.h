@@ -26,9 +26,10 @@ wxDECLARE_EVENT(EVT_INSTALL_FAIL, wxCommandEvent);
 
 // Runs the downloaded package silently and elevated into the chosen folder, watches it once a
 // second, and when it has ended records the settings, starts the product and deletes the
-// package. The package is checked on a worker (a signature check reads the whole file), and
-// the product is started and the package deleted on another; the rest happens on the GUI
-// thread. Derives from wxTimer to be an event handler; its ticks come from a timer it owns.
+// package. The package is checked on a worker (a signature check reads the whole file), it is
+// launched on another (the consent prompt waits for a person), and the product is started and
+// the package deleted on a third; the rest happens on the GUI thread. Derives from wxTimer to
+// be an event handler; its ticks come from a timer it owns.
 class Installer : public wxTimer {
 public:
     Installer();
@@ -47,7 +48,7 @@ public:
     static long ExecuteCommand(const wxString& command, int flags);
 
 protected:
-    // The one place the package is started; tests put a stand-in here.
+    // The one place the package is started, on a worker thread; tests put a stand-in here.
     virtual ElevatedLaunch LaunchPackage(const wxString& packagePath, const wxString& parameters);
     // The one place the package's exit code is read; false when it cannot be.
     virtual bool ReadExitCode(ProcessHandle process, unsigned long* exitCode);
@@ -58,7 +59,18 @@ private:
     void RunInstaller(const wxString& packagePath, const wxString& installPath);
     // The check's verdict, back on the GUI thread.
     void OnPackageChecked(const std::shared_ptr<PackageCheck>& check);
-    bool LaunchTrusted();
+    // Asks for the consent prompt on a worker; the answer comes back to OnLaunched.
+    void LaunchTrusted();
+    // The launch's result as it comes back from the worker; its process is closed with it,
+    // should a stop drop it.
+    struct Launched {
+        explicit Launched(const ElevatedLaunch& launch);
+        ElevatedLaunchResult result;
+        unsigned long error;
+        OwnedProcess process;
+    };
+    // False when the installation ends here; the sink is then still to be told.
+    bool OnLaunched(Launched& launch, std::chrono::steady_clock::duration answeredIn);
     // A declined consent prompt: asked again after a pause, or the end when a policy declines.
     bool HandleDecline(std::chrono::steady_clock::duration answeredIn);
     void FailLaunch(int code, const wxString& reason);
@@ -98,6 +110,7 @@ private:
 
     // Last of the members: they are joined before anything else of the installer ends.
     KvWorker m_checker{this};
+    KvWorker m_launcher{this};
     KvWorker m_finisher{this};
 
     // Polls that found the package still running; the progress estimate grows with it.

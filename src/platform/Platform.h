@@ -145,8 +145,9 @@ public:
 
     // Starts a program with administrator rights and its parameters as one Windows-style
     // command line (blanks separate, double quotes group). Blocks while the system asks the
-    // user for consent. On Windows the shell's "runas" verb; elsewhere the program is made
-    // executable and run directly when we are root, otherwise through the elevation helper.
+    // user for consent, so it is called from a worker. On Windows the shell's "runas" verb;
+    // elsewhere the program is made executable and run directly when we are root, otherwise
+    // through the elevation helper.
     static ElevatedLaunch LaunchElevated(const std::string& file, const std::string& parameters);
     // The elevation helper used when we are not root (default "pkexec"). Tests point it at a
     // stand-in; once set it is used even as root. An empty path restores the default.

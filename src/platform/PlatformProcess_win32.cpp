@@ -42,12 +42,16 @@ bool Platform::IsFileInUse(const std::string& path) {
 void Platform::SetElevationHelper(const std::string&) {}
 
 ElevatedLaunch Platform::LaunchElevated(const std::string& file, const std::string& parameters) {
+    // Called on a worker thread: the shell may hand the verb to its extensions over COM, and
+    // the thread may end as soon as the call returns.
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const ComScope com(SUCCEEDED(init));
     const std::wstring wfile = Widen(file);
     const std::wstring wparameters = Widen(parameters);
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     // Failures are reported by our own page, not by a system error box.
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     info.lpVerb = L"runas";
     info.lpFile = wfile.c_str();
     info.lpParameters = wparameters.c_str();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <thread>
 
 #include "base/KvCommon.h"
 #include "common/TestMain.h"
@@ -20,7 +22,8 @@ namespace {
 
 // Stands in for the system's consent prompt: answers from a script after the time the script
 // gives (on a clock of its own), and really starts the package for a scripted "Started" with
-// a handle.
+// a handle. An answer that waits for a person comes once the test says the person answered,
+// or after 10 s all the same.
 class ScriptedInstaller : public Installer {
 public:
     struct Answer {
@@ -28,9 +31,16 @@ public:
         unsigned long error;
         bool withHandle;
         int afterMs = 0;
+        bool waitsForPerson = false;
     };
+    // Stopped before the stand-in's own members end: the prompt runs on a worker.
+    ~ScriptedInstaller() override { StopInstall(); }
+
     std::deque<Answer> answers;
-    int launches = 0;
+    std::atomic<int> launches{0};
+    std::atomic<bool> promptShown{false};
+    std::atomic<bool> personAnswered{false};
+    std::atomic<bool> answeredBeforeTimeout{false};
 
 protected:
     std::chrono::steady_clock::time_point Now() const override { return m_clock; }
@@ -39,6 +49,13 @@ protected:
         ++launches;
         const Answer answer = answers.front();
         answers.pop_front();
+        if (answer.waitsForPerson) {
+            promptShown = true;
+            for (int i = 0; i < 1000 && !personAnswered; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            answeredBeforeTimeout = personAnswered.load();
+        }
         m_clock += std::chrono::milliseconds(answer.afterMs);
         if (answer.result == ElevatedLaunchResult::Started && answer.withHandle) {
             return Installer::LaunchPackage(packagePath, parameters);
@@ -145,13 +162,52 @@ TEST_F(InstallerTest, DeclinedConsentIsAskedAgainAfterThePageHadItsTurn) {
     EXPECT_TRUE(m_events.failures.empty());
 }
 
+// The consent prompt waits for a person, and the page keeps running meanwhile: here the
+// prompt is answered from the GUI thread's own events.
+TEST_F(InstallerTest, ThePageRunsWhileTheConsentPromptWaitsForAPerson) {
+    ScriptedInstaller installer;
+    installer.answers = {{ElevatedLaunchResult::Started, 0, true, 0, true}};
+    ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (installer.promptShown) {
+                installer.personAnswered = true;
+            }
+            return m_events.successes > 0;
+        },
+        20000))
+        << NewLog();
+    EXPECT_TRUE(installer.answeredBeforeTimeout) << "the GUI thread was held by the prompt";
+}
+
+// A stop while the prompt is up waits for its answer, which then goes nowhere: no failure,
+// no watch.
+TEST_F(InstallerTest, AStopWhileTheConsentPromptIsUpTellsNothing) {
+    ScriptedInstaller installer;
+    installer.answers = {{ElevatedLaunchResult::Started, 0, false, 0, true}};
+    ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
+    ASSERT_TRUE(PumpUntil([&] { return installer.promptShown.load(); }, 20000)) << NewLog();
+    std::thread person([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        installer.personAnswered = true;
+    });
+    installer.StopInstall();
+    person.join();
+    EXPECT_TRUE(installer.answeredBeforeTimeout);
+    EXPECT_FALSE(installer.IsInstalling());
+    KvTest::PumpEvents(300);
+    EXPECT_EQ(m_events.Count(), 0u);
+    EXPECT_EQ(CountInLog("Install started without a process handle"), 0) << NewLog();
+}
+
 // Closing the page between prompts stops the installation: no prompt comes after it.
 TEST_F(InstallerTest, StoppedBetweenPromptsAsksNoMore) {
     ScriptedInstaller installer;
     installer.answers = {{ElevatedLaunchResult::Declined, 1223, false, 4000},
                          {ElevatedLaunchResult::Started, 0, true}};
     ASSERT_TRUE(installer.StartInstall(m_package, m_folder, &m_events));
-    ASSERT_TRUE(PumpUntil([&] { return installer.launches > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return CountInLog("Getting user permission timed out, retry") > 0; }, 20000));
     installer.StopInstall();
     KvTest::PumpEvents(200);
     EXPECT_EQ(installer.launches, 1);
