@@ -105,10 +105,10 @@ stage build scripts/build.sh build
 # The sanitizer trees build only what their stages run (and what that starts).
 stage build-asan scripts/build.sh build-asan --target kv_unit_tests --target kv_net_tests \
     --target kv_installer_tests -DKV_SANITIZE=ON
-# ThreadSanitizer build: the network tests, where the transfer threads meet the GUI thread, and
-# the start-up workers.
-stage build-tsan scripts/build.sh build-tsan --target kv_net_tests --target kv_e2e_tests \
-    --target kv_gui_tests -DKV_SANITIZE_THREAD=ON
+# ThreadSanitizer build: the network tests, where the transfer threads meet the GUI thread, the
+# installer's workers, and the start-up workers.
+stage build-tsan scripts/build.sh build-tsan --target kv_net_tests --target kv_installer_tests \
+    --target kv_e2e_tests --target kv_gui_tests -DKV_SANITIZE_THREAD=ON
 stage build-release build_release
 stage build-windows build_windows
 # A test gets three minutes (the slowest takes about ten seconds on a quiet machine).
@@ -116,7 +116,8 @@ tests "full suite" --test-dir build --output-on-failure -j 2 --timeout 180
 tests "unit, net and installer under ASan+UBSan" --test-dir build-asan --output-on-failure -j 2 \
     --timeout 600 -L 'unit|net|installer'
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
-tests "net under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 -L net
+tests "net and installer under TSan" --test-dir build-tsan --output-on-failure -j 2 \
+    --timeout 600 -L 'net|installer'
 # The start: the real program end to end, and the start-up unit in the test process.
 tests "start-up under TSan" --test-dir build-tsan --output-on-failure -j 2 --timeout 600 \
     -L e2e
