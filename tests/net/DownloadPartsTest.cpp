@@ -263,7 +263,6 @@ TEST_F(DownloadPartsTest, AFailedPartIsRetriedAloneFromWhereItStopped) {
         const char* name;
         LocalVendor::Step failing;
         const char* logged;
-        double scale;
         bool continues;  // its bytes reached the file before it failed
     };
     LocalVendor::Step cut;
@@ -271,17 +270,18 @@ TEST_F(DownloadPartsTest, AFailedPartIsRetriedAloneFromWhereItStopped) {
     cut.ranged = true;
     cut.headers["ETag"] = "\"v1\"";
     cut.cutAfter = 300000;
-    // 61 ticks of 10 ms without 51200 bytes, long after the other parts are done.
+    // 61 ticks of 50 ms without 51200 bytes, long after the other parts are done. Shorter
+    // ticks ask the healthy parts for 5 MB/s, which a loaded machine under TSan missed for
+    // 61 ticks in a row: they were retried as well.
     LocalVendor::Step stalled = Dripping(cut, 1, 50);
     stalled.cutAfter = -1;
     const Case cases[] = {
-        {"connection reset", cut, "Retrying part", kTimeScale, true},
-        {"stalled", stalled, "Slow Internet speed than 10s", 0.01, false},
+        {"connection reset", cut, "Retrying part", true},
+        {"stalled", stalled, "Slow Internet speed than 10s", false},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KvTimings::SetScale(c.scale);
         ASSERT_TRUE(vendor.Reset());
         const std::string path = "/part-fails-" + std::to_string(index++);
         LocalVendor::Step probe;
